@@ -1,0 +1,171 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/navigation.h"
+#include "app/pane_layout.h"
+#include "app/panes_win32.h"
+#include "app/reader_window_win32.h"
+#include "app/trace_win32.h"
+#include "dialogs/font_dialog_win32.h"
+#include "resources/app_ids.h"
+#include "resources/image_ids.h"
+#include "settings/reader_state.h"
+#include "settings/settings_store.h"
+#include "settings/settings_win32.h"
+#include "settings/site.h"
+#include "store/message.h"
+
+namespace {
+
+VersionSource g_versionSource = nullptr;
+
+BOOL PlatformVersion(OSVERSIONINFOA* info) {
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+    return GetVersionExA(info);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+}
+
+// The NT family is platform id 2; 0 and 1 are Win32s and Windows 95/98/ME.
+bool PlatformRefused() {
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    VersionSource source = g_versionSource ? g_versionSource : PlatformVersion;
+    if (!source(&info)) return false;
+    return info.dwPlatformId < VER_PLATFORM_WIN32_NT;
+}
+
+// The gutter enters sums like 2G and x + G; a stored value far beyond any
+// screen would overflow them.
+constexpr int32_t kMaxGutter = 1000;
+
+int32_t UsableGutter(int32_t gutter) {
+    if (gutter < 0) return 0;
+    return gutter > kMaxGutter ? kMaxGutter : gutter;
+}
+
+void CreateReaderToolbar(HWND mainWindow) {
+    static const struct {
+        int image;
+        int command;
+    } kButtons[] = {
+        {0, IDM_PREVIOUS_ARTICLE}, {1, IDM_CHOOSE_ARTICLE}, {2, IDM_NEXT_ARTICLE},
+        {3, IDM_FONT},             {4, IDM_SEARCH},         {5, IDM_SEARCH_AGAIN},
+    };
+    TBBUTTON buttons[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        buttons[i].iBitmap = kButtons[i].image;
+        buttons[i].idCommand = kButtons[i].command;
+        buttons[i].fsState = TBSTATE_ENABLED;
+        buttons[i].fsStyle = TBSTYLE_BUTTON;
+    }
+    HINSTANCE instance = static_cast<HINSTANCE>(Reader().instance);
+    Reader().toolbar = CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE, IDC_READER_TOOLBAR, 6, instance,
+                                       IDB_TOOLBAR, buttons, 6, 16, 16, 16, 16, sizeof(TBBUTTON));
+}
+
+}  // namespace
+
+void SetVersionSource(VersionSource source) { g_versionSource = source; }
+
+ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ReaderWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_READER));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_READER), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszMenuName = MAKEINTRESOURCEW(IDR_READER_MENU);
+    wc.lpszClassName = className;
+    return RegisterClassExW(&wc);
+}
+
+void CreateToolbarAndPanes(HWND mainWindow) {
+    Reader().mainWindow = mainWindow;
+    CreateReaderToolbar(mainWindow);
+    CreatePanes(mainWindow);
+}
+
+HWND StartReader(int showCommand) {
+    HWND running = FindWindowW(kReaderClassName, kReaderClassName);
+    if (running) {
+        HWND foreground = GetForegroundWindow();
+        HWND top = foreground;
+        for (HWND parent = top ? GetParent(top) : nullptr; parent; parent = GetParent(parent)) top = parent;
+        // The running copy opens its Choose Section dialog; we wait for it.
+        if (running == foreground) SendMessageW(running, WM_COMMAND, IDM_CHOOSE_ARTICLE, 0);
+        if (running != top) SetForegroundWindow(running);
+        TraceMarker("handed over");
+        return nullptr;
+    }
+    InitCommonControls();
+    LoadSettings();
+    SetCurrentArticle(0);
+    HINSTANCE instance = static_cast<HINSTANCE>(Reader().instance);
+    RegisterReaderClass(instance, kReaderClassName);
+    HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, kReaderClassName, kReaderClassName,
+                                  WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window) return nullptr;
+    TraceMarker("window created");
+    RestoreWindowPlacement(window, showCommand);
+    UpdateWindow(window);
+    if (Reader().font.faceName[0] == 0 && !Reader().quitting) {
+        TraceMarker("font dialog");
+        RunFontDialog(window);
+        // Applied whatever the dialog returned: a cancelled first run keeps
+        // the empty face, and the dialog comes back at the next start.
+        ApplyFontToPanes();
+    }
+    return window;
+}
+
+WPARAM RunMessageLoop(HACCEL accelerators) {
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (accelerators && TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) {
+            // Wine's DefWindowProc saw Alt go down; without the key-up of the
+            // eaten key it enters menu mode when Alt is released.
+            if (msg.message == WM_SYSKEYDOWN)
+                DefWindowProcW(msg.hwnd, WM_SYSKEYUP, msg.wParam, msg.lParam | 0xC0000000);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return msg.wParam;
+}
+
+int ReaderMain(HINSTANCE instance, int showCommand) {
+    ResetReaderState();
+    ResetPaneLayout();
+    Reader().instance = instance;
+    Reader().startShowCommand = showCommand;
+    TraceMarker("start");
+    if (PlatformRefused()) {
+        TraceMarker("refused");
+        MessageRequest box;
+        box.text = u"This Application does NOT run on:\n\n\tWINDOWS 95\n\tWINDOWS 98\n\tWINDOWS ME\n";
+        box.caption = SiteAddress();
+        box.icon = MessageIcon::Error;
+        ShowMessage(box);
+        return kRefusedExitCode;
+    }
+    Reader().gutter = UsableGutter(ReadGutter());
+    HWND window = StartReader(showCommand);
+    if (!window) return 0;
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_READER_ACCEL));
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    TraceMarker("ready %ld %ld", static_cast<long>(origin.x), static_cast<long>(origin.y));
+    return static_cast<int>(RunMessageLoop(accelerators));
+}

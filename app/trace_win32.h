@@ -1,0 +1,24 @@
+// Short markers the reader writes with OutputDebugStringW at the moments a
+// test driver wants to wait for or time. They cost nothing on Windows unless
+// a debugger listens; under Wine they show with WINEDEBUG=warn+seh (or
+// +debugstr). The texts are stable; printf-style fields are decimal unless
+// shown as 0x:
+//
+//   "kelvar: start"                   entry point reached
+//   "kelvar: refused"                 platform id below the NT family
+//   "kelvar: handed over"             another instance was running
+//   "kelvar: window created"          the main window exists (toolbar, panes)
+//   "kelvar: article N"               article N is in the upper pane and N + 1
+//                                     was offered to the lower pane; after the
+//                                     repaint (start-up load and every move)
+//   "kelvar: painted 0xFFF"           PaintPanes ran with these flags
+//   "kelvar: font dialog"             the first-run font dialog is opening
+//   "kelvar: ready X Y"               start-up done, message loop entered; X Y
+//                                     is the client area's origin on screen
+//   "kelvar: command N"               WM_COMMAND N handled by HandleCommand
+//   "kelvar: layout W H"              LayoutPanes for a client of W x H
+//   "kelvar: quit"                    the main window is being destroyed
+#pragma once
+
+// Writes "kelvar: " followed by the formatted text.
+void TraceMarker(const char* format, ...);

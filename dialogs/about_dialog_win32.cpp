@@ -1,0 +1,145 @@
+#include "dialogs/about_dialog_win32.h"
+
+#include <shellapi.h>
+
+#include "dialogs/update_url.h"
+#include "resources/dialog_ids.h"
+#include "settings/reader_state.h"
+#include "settings/site.h"
+
+namespace {
+
+constexpr int kLinkTextUnits = 100;
+constexpr COLORREF kLinkColour = RGB(0, 0, 255);
+
+WNDPROC g_linkPrevProc = nullptr;
+HFONT g_linkFont = nullptr;
+ShellOpenHook g_shellHook = nullptr;
+
+HINSTANCE ReaderInstance() {
+    HINSTANCE instance = static_cast<HINSTANCE>(Reader().instance);
+    return instance ? instance : GetModuleHandleW(nullptr);
+}
+
+LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETCURSOR) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return 1;
+    }
+    if (!g_linkPrevProc) return DefWindowProcW(window, message, wParam, lParam);
+    return CallWindowProcW(g_linkPrevProc, window, message, wParam, lParam);
+}
+
+void DeleteLinkFont() {
+    if (g_linkFont) DeleteObject(g_linkFont);
+    g_linkFont = nullptr;
+}
+
+void InitLink(HWND dialog) {
+    HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK);
+    if (!link) return;
+    HDC dc = GetDC(link);
+
+    WNDPROC previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LinkProc)));
+    if (previous && previous != LinkProc) g_linkPrevProc = previous;
+
+    DeleteLinkFont();
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(link, WM_GETFONT, 0, 0));
+    LOGFONTW logFont;
+    if (dc && font && GetObjectW(font, sizeof logFont, &logFont) == sizeof logFont) {
+        logFont.lfUnderline = 1;
+        logFont.lfWeight = 800;
+        g_linkFont = CreateFontIndirectW(&logFont);
+    }
+    if (g_linkFont) {
+        HGDIOBJ old = SelectObject(dc, g_linkFont);
+        wchar_t text[kLinkTextUnits];
+        int len = GetWindowTextW(link, text, kLinkTextUnits);
+        SendMessageW(link, WM_SETFONT, WPARAM(g_linkFont), TRUE);
+        SIZE size = {0, 0};
+        if (GetTextExtentPoint32W(dc, text, len, &size))
+            SetWindowPos(link, nullptr, 0, 0, size.cx + 2 * GetSystemMetrics(SM_CXEDGE),
+                         size.cy + 2 * GetSystemMetrics(SM_CYEDGE), SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        SelectObject(dc, old);
+    }
+    if (dc) ReleaseDC(link, dc);
+}
+
+void DrawLink(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
+    if (!item) return;
+    wchar_t text[kLinkTextUnits];
+    int len = GetDlgItemTextW(dialog, id, text, kLinkTextUnits);
+    COLORREF oldColour = SetTextColor(item->hDC, kLinkColour);
+    int oldMode = SetBkMode(item->hDC, TRANSPARENT);
+    ExtTextOutW(item->hDC, 0, GetSystemMetrics(SM_CYEDGE), ETO_CLIPPED, &item->rcItem, text, UINT(len), nullptr);
+    SetBkMode(item->hDC, oldMode);
+    SetTextColor(item->hDC, oldColour);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        InitLink(dialog);
+        return 0;
+    case WM_DRAWITEM:
+        DrawLink(dialog, int(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return 0;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDCANCEL:
+            EndDialog(dialog, LOWORD(wParam));
+            DeleteLinkFont();
+            return 1;
+        case IDC_ABOUT_LINK:
+            // Only the click: a double click would otherwise open the page once more.
+            if (HIWORD(wParam) == BN_CLICKED) OpenHomePage(GetDlgItem(dialog, IDC_ABOUT_LINK));
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_DESTROY:
+        DeleteLinkFont();  // also when the dialog ends without a command
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+INT_PTR ShowAboutDialog(HWND owner) {
+    return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
+}
+
+void OpenLink(HWND owner, const wchar_t* url) {
+    SHELLEXECUTEINFOW request = {};
+    request.cbSize = sizeof request;
+    request.fMask = SEE_MASK_FLAG_NO_UI;
+    request.hwnd = owner;
+    request.lpVerb = L"Open";
+    request.lpFile = url;
+    // Zero would be SW_HIDE, which a freshly started browser may honour.
+    request.nShow = SW_SHOWNORMAL;
+    if (g_shellHook) {
+        g_shellHook(request);
+        return;
+    }
+    ShellExecuteExW(&request);
+}
+
+void OpenHomePage(HWND owner) { OpenLink(owner, reinterpret_cast<const wchar_t*>(HomePageUrl())); }
+
+void CheckForUpdates(HWND owner) {
+    char16_t url[kUpdateUrlUnits];
+    if (BuildUpdateUrl(UpdateCheckBase(), url, kUpdateUrlUnits)) OpenLink(owner, reinterpret_cast<const wchar_t*>(url));
+}
+
+ShellOpenHook SetShellOpenHook(ShellOpenHook hook) {
+    ShellOpenHook previous = g_shellHook;
+    g_shellHook = hook;
+    return previous;
+}
+
+HFONT AboutLinkFont() { return g_linkFont; }

@@ -1,0 +1,23 @@
+#include "settings/registry.h"
+
+namespace {
+SettingsBackend* g_backend = nullptr;  // null: the platform's
+char16_t g_prefix[kMaxKeyPath + 1] = {};
+}  // namespace
+
+SettingsBackend& CurrentSettingsBackend() { return g_backend ? *g_backend : PlatformSettingsBackend(); }
+
+SettingsBackend* SetSettingsBackend(SettingsBackend* backend) {
+    SettingsBackend* old = g_backend;
+    g_backend = backend;
+    return old;
+}
+
+void SetSettingsRootPrefix(const char16_t* prefix) {
+    int n = 0;
+    if (prefix)
+        for (; prefix[n] && n < kMaxKeyPath; ++n) g_prefix[n] = prefix[n];
+    g_prefix[n] = 0;
+}
+
+const char16_t* SettingsRootPrefix() { return g_prefix; }

@@ -1,0 +1,78 @@
+"""A second copy hands over to the running one and ends with exit code 0:
+with another program in front it brings the first copy's window forward;
+with the first copy in front it opens that copy's Choose Section dialog and
+waits until it closes."""
+
+import time
+
+import kelvar_e2e as k
+
+CHOOSE_SECTION = r"^Choose Section$"
+
+
+def caption_active(r):
+    """Wine paints an active caption blue, an inactive one grey."""
+    img = k.screenshot(r.wid)
+    red, green, blue = img.px(img.width // 2, 10)
+    return blue > red + 60
+
+
+def body(h):
+    res = h.res
+    h.fresh_registry(k.seeded_values(Lesson=21))
+
+    first = h.reader("first").start()
+    if not first.wait_window() or not first.wait_ready(10):
+        raise k.Failed("first copy did not start")
+    first.activate()
+
+    # Another program in front: the second copy brings the first forward.
+    other = h.wine_gui("notepad", r"Notepad$")
+    if other is None:
+        raise k.Failed("notepad did not open")
+    k.activate(other)
+    res.check("notepad is in front before the second copy", k.focused_window() == other and
+              not caption_active(first))
+    k.park_pointer()
+    second = h.reader("second").start()
+    code = second.wait_exit(15)
+    res.equal("second copy ends with exit code 0", code, 0)
+    res.check("second copy says it handed over",
+              second.wait_marker("kelvar: handed over", timeout=1) is not None)
+    time.sleep(0.3)
+    res.equal("only one reader window", len(k.window_ids(k.TITLE_RE)), 1)
+    res.check("first copy's window is active again", caption_active(first))
+    res.equal("first copy's window has the X focus", k.focused_window(), first.wid)
+    k.screenshot(first.wid, h.out_dir + "/first-brought-forward.png")
+    res.check("first copy keeps running", first.alive())
+    res.check("no Choose Section dialog opened",
+              not k.window_ids(CHOOSE_SECTION))
+
+    # The first copy in front: Choose Section opens in it; the second copy
+    # waits for the dialog.
+    first.activate()
+    s = first.mark()
+    third = h.reader("third").start()
+    dlg = k.wait_window(CHOOSE_SECTION, 10, first)
+    res.check("second copy opens the Choose Section dialog of the first", dlg is not None)
+    time.sleep(0.3)
+    res.check("second copy waits while the dialog is open", third.alive())
+    if dlg:
+        k.screenshot(dlg, h.out_dir + "/choose-section.png")
+        k.activate(dlg)
+        k.xdotool("key", "Escape")
+        res.check("Escape closes the dialog", k.window_gone(CHOOSE_SECTION, 5))
+    res.equal("second copy ends with exit code 0 after the dialog", third.wait_exit(10), 0)
+    res.check("the first copy handled command 119",
+              first.wait_marker("kelvar: command 119", s, 2) is not None)
+    res.check("Choose Section cancelled keeps article 21",
+              not any(m.startswith("kelvar: article") for m in first.markers()[s:]))
+
+    first.activate()
+    first.keys("alt+F4")
+    res.equal("first copy: exit code", first.wait_exit(10), 0)
+    h.close_gui(other)
+
+
+if __name__ == "__main__":
+    k.Harness("single_instance").run(body)

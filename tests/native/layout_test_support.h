@@ -1,0 +1,80 @@
+// Articles built from records and views on a FakeSurface with 10-pixel
+// glyphs, for the text view and layout tests.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/alloc.h"
+#include "settings/reader_state.h"
+#include "view/fake_surface.h"
+#include "view/text_view.h"
+
+namespace layout_test {
+
+struct Rec {
+    uint8_t flags;
+    uint8_t second;
+    std::string text;  // internal codes; 'a'..'z' are letters, ' ' and '-' themselves
+};
+
+inline std::vector<uint8_t> Bytes(const std::vector<Rec>& records) {
+    std::vector<uint8_t> bytes;
+    for (const Rec& r : records) {
+        bytes.push_back(r.flags);
+        bytes.push_back(r.second);
+        bytes.insert(bytes.end(), r.text.begin(), r.text.end());
+        bytes.push_back(0);
+    }
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), kArticleTailZeros, 0);
+    return bytes;
+}
+
+inline uint8_t* Owned(const std::vector<uint8_t>& bytes) {
+    auto* p = static_cast<uint8_t*>(PlainAlloc(bytes.size()));
+    std::memcpy(p, bytes.data(), bytes.size());
+    return p;
+}
+
+inline uint8_t* Owned(const std::vector<Rec>& records) { return Owned(Bytes(records)); }
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetReaderState();
+        dc.defaultWidth = 10;
+        dc.metrics.tmHeight = 20;
+        dc.metrics.tmMaxCharWidth = 20;
+    }
+    void TearDown() override {
+        SetAllocFailAfter(0);
+        SetAllocFailFrom(0);
+        if (view) DestroyTextView(view, true);
+        ResetReaderState();
+    }
+
+    TextView* MakeView(int left, int top, int width, int height, int capacity = 0) {
+        Rect r{left, top, left + width, top + height};
+        if (view) DestroyTextView(view, true);
+        view = CreateTextView(&dc, &r, font, capacity);
+        return view;
+    }
+
+    int Layout(const std::vector<Rec>& records) { return LayoutText(view, Owned(records), true); }
+
+    std::vector<LineEntry> Lines() const {
+        std::vector<LineEntry> out;
+        for (int i = 0; i < view->lineCount; ++i) out.push_back(view->lines[i]);
+        return out;
+    }
+
+    FakeSurface dc;
+    FontRecord font{u"Test Face", 12, kDisplayBaseUnicode};
+    TextView* view = nullptr;
+};
+
+}  // namespace layout_test

@@ -1,0 +1,289 @@
+// Moving between articles: wrap-around, the reload sentinel, failed loads and
+// the start-up pair, on real text views over a FakeSurface.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/navigation.h"
+#include "settings/reader_state.h"
+#include "store/message.h"
+#include "store/resources.h"
+#include "view/fake_surface.h"
+#include "view/text_view.h"
+
+namespace {
+
+// Decoded article n: a heading and enough paragraphs to scroll, its number
+// spelled in the heading so the bytes differ from article to article.
+std::vector<uint8_t> ArticleBytes(int n) {
+    std::vector<uint8_t> a = {0xD1, 0};
+    for (int v = n; v > 0; v /= 10) a.push_back(static_cast<uint8_t>(0x41 + v % 10));
+    a.push_back(0);
+    for (int p = 0; p < 30; ++p) {
+        a.insert(a.end(), {0xB1, 0});
+        for (int i = 0; i < 40; ++i) a.push_back(i % 6 == 5 ? 0x20 : static_cast<uint8_t>(0x41 + (p + i) % 20));
+        a.push_back(0);
+    }
+    a.insert(a.end(), {0, 0, 0});
+    return a;
+}
+
+// The resource: header, the bytes as literal runs of up to 8, trailer.
+std::vector<uint8_t> Resource(const std::vector<uint8_t>& text) {
+    std::vector<uint8_t> packed;
+    for (size_t i = 0; i < text.size(); i += 8) {
+        size_t n = std::min<size_t>(8, text.size() - i);
+        packed.push_back(static_cast<uint8_t>(n));
+        packed.insert(packed.end(), text.begin() + i, text.begin() + i + n);
+    }
+    size_t stored = 4 + packed.size() + 4;
+    std::vector<uint8_t> r = {uint8_t(stored >> 8),        uint8_t(stored), 0, 1, 0, 1,
+                              uint8_t(packed.size() >> 8), uint8_t(packed.size()),
+                              uint8_t(text.size() >> 8),   uint8_t(text.size())};
+    r.insert(r.end(), packed.begin(), packed.end());
+    r.insert(r.end(), 4, 0);
+    return r;
+}
+
+struct Recorder {
+    std::vector<uint32_t> repaints;
+    int barUpdates = 0;
+    int articleChanges = 0;
+    std::vector<MessageRequest> messages;
+};
+Recorder* g_rec = nullptr;
+
+void* const kWindow = reinterpret_cast<void*>(0x1234);
+
+class AppNavigation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetReaderState();
+        g_rec = &rec;
+        NavigationHooks hooks{};
+        hooks.repaint = [](void* w, uint32_t flags) {
+            EXPECT_EQ(w, kWindow);
+            g_rec->repaints.push_back(flags);
+        };
+        hooks.updateBothBars = [] { g_rec->barUpdates++; };
+        hooks.articleChanged = [](void*) { g_rec->articleChanges++; };
+        oldHooks = SetNavigationHooks(hooks);
+        oldSink = SetMessageSink([](const MessageRequest& m) { g_rec->messages.push_back(m); });
+        Stock({1, 2, 3, 4, 5, 6, 7, 8, 9, 1049, 1050});
+        Rect upperRect{10, 35, 773, 310};
+        Rect lowerRect{10, 317, 773, 594};
+        Reader().upperView = CreateTextView(&surface, &upperRect, Reader().font, 100);
+        Reader().lowerView = CreateTextView(&surface, &lowerRect, Reader().font, 100);
+        ASSERT_NE(Reader().upperView, nullptr);
+        ASSERT_NE(Reader().lowerView, nullptr);
+    }
+    void TearDown() override {
+        DestroyTextView(Reader().upperView, true);
+        DestroyTextView(Reader().lowerView, true);
+        ResetReaderState();
+        SetNavigationHooks(oldHooks);
+        SetMessageSink(oldSink);
+        UseDefaultResources();
+        g_rec = nullptr;
+    }
+    void Stock(std::initializer_list<int> numbers, std::map<int, std::vector<uint8_t>> special = {}) {
+        std::map<uint16_t, std::vector<uint8_t>> fixtures;
+        for (int n : numbers) fixtures[static_cast<uint16_t>(1000 + n)] = Resource(ArticleBytes(n));
+        for (auto& [n, text] : special) fixtures[static_cast<uint16_t>(1000 + n)] = Resource(text);
+        UseResourceFixtures(fixtures);
+    }
+    static bool Shows(const TextView* view, int n) {
+        if (!view->text) return false;
+        std::vector<uint8_t> want = ArticleBytes(n);
+        return std::memcmp(view->text, want.data(), want.size()) == 0;
+    }
+    // Both panes at article n and n + 1, first rows 0.
+    void ExpectPair(int n) {
+        EXPECT_EQ(Reader().lesson, n);
+        EXPECT_TRUE(Shows(Reader().upperView, n)) << "upper pane, article " << n;
+        EXPECT_TRUE(Shows(Reader().lowerView, n + 1)) << "lower pane, article " << n + 1;
+        EXPECT_EQ(Reader().upperView->firstRow, 0);
+        EXPECT_EQ(Reader().lowerView->firstRow, 0);
+    }
+
+    FakeSurface surface;
+    Recorder rec;
+    NavigationHooks oldHooks{};
+    MessageSink oldSink = nullptr;
+};
+
+TEST(AppNavigationRules, StepTargetWrapsToOddChapters) {
+    struct Case {
+        int32_t current, delta, target;
+    } cases[] = {{7, 2, 9},      {7, -2, 5},    {1049, 2, 1},  {1, -2, 1049},
+                 {2000, 2, 1},   {2000, -2, 1}, {1050, 2, 1},  {2, -2, 1049}};
+    for (const Case& c : cases) EXPECT_EQ(StepTarget(c.current, c.delta), c.target) << c.current << c.delta;
+}
+
+TEST(AppNavigationRules, SetCurrentArticleResetsTheStartRowOnlyOnChange) {
+    ResetReaderState();
+    Reader().lastPosition = 40;
+    SetCurrentArticle(0);  // 0 becomes 1, the stored row does not survive
+    EXPECT_EQ(Reader().lesson, 1);
+    EXPECT_EQ(Reader().lastPosition, 0);
+    Reader().lastPosition = 40;
+    SetCurrentArticle(0);  // already non-zero
+    SetCurrentArticle(1);  // already current
+    EXPECT_EQ(Reader().lesson, 1);
+    EXPECT_EQ(Reader().lastPosition, 40);
+    SetCurrentArticle(7);
+    EXPECT_EQ(Reader().lesson, 7);
+    EXPECT_EQ(Reader().lastPosition, 0);
+    ResetReaderState();
+}
+
+TEST_F(AppNavigation, NextAndPreviousLoadThePairAndRepaint) {
+    Reader().lesson = 5;
+    ASSERT_EQ(GoToArticle(kWindow, 5), 0);
+    ExpectPair(5);
+    Reader().upperView->firstRow = 5;
+    Reader().lowerView->firstRow = 3;
+    NextArticle(kWindow);
+    ExpectPair(7);
+    PreviousArticle(kWindow);
+    PreviousArticle(kWindow);
+    ExpectPair(3);
+    EXPECT_EQ(rec.repaints, (std::vector<uint32_t>{0x1FF, 0x1FF, 0x1FF, 0x1FF}));
+    EXPECT_EQ(rec.articleChanges, 4);
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(AppNavigation, WrapsAtBothEnds) {
+    Reader().lesson = 1049;
+    NextArticle(kWindow);
+    ExpectPair(1);
+    PreviousArticle(kWindow);
+    ExpectPair(1049);
+}
+
+TEST_F(AppNavigation, MissingUpperArticleUndoesTheMoveSilently) {
+    Stock({7, 8});
+    Reader().lesson = 7;
+    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
+    Reader().upperView->firstRow = 4;
+    rec = Recorder{};
+    uint8_t* upperText = Reader().upperView->text;
+    uint8_t* lowerText = Reader().lowerView->text;
+    EXPECT_EQ(GoToArticle(kWindow, 9), 1);
+    NextArticle(kWindow);
+    EXPECT_EQ(Reader().lesson, 7);
+    EXPECT_EQ(Reader().upperView->text, upperText);
+    EXPECT_EQ(Reader().lowerView->text, lowerText);
+    EXPECT_EQ(Reader().upperView->firstRow, 4);
+    EXPECT_TRUE(rec.repaints.empty());
+    EXPECT_EQ(rec.articleChanges, 0);
+    EXPECT_TRUE(rec.messages.empty());
+    // Numbers with no article behind them, including ones whose resource id
+    // would pass 16 bits, fail the same way.
+    EXPECT_EQ(GoToArticle(kWindow, 1051), 1);
+    EXPECT_EQ(GoToArticle(kWindow, 31767), 1);
+    EXPECT_EQ(GoToArticle(kWindow, 65535), 1);
+    EXPECT_EQ(Reader().lesson, 7);
+}
+
+TEST_F(AppNavigation, MissingLowerArticleWarnsAndKeepsTheOldCommentary) {
+    Stock({7, 8, 9});
+    Reader().lesson = 7;
+    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
+    rec = Recorder{};
+    EXPECT_EQ(GoToArticle(kWindow, 9), 0);
+    EXPECT_TRUE(Shows(Reader().upperView, 9));
+    EXPECT_TRUE(Shows(Reader().lowerView, 8));
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, u"Resource not found");
+    EXPECT_EQ(rec.messages[0].caption, u"Error");
+    EXPECT_EQ(rec.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(rec.messages[0].owner, kWindow);
+    EXPECT_EQ(rec.repaints, std::vector<uint32_t>{0x1FF});
+}
+
+TEST_F(AppNavigation, ReloadSentinelLeavesTheLowerPane) {
+    Reader().lesson = 3;
+    ASSERT_EQ(GoToArticle(kWindow, 3), 0);
+    Reader().upperView->firstRow = 6;
+    Reader().lowerView->firstRow = 2;
+    uint8_t* lowerText = Reader().lowerView->text;
+    Reader().lesson = 5;  // the search makes the chapter current itself
+    ASSERT_EQ(GoToArticle(kWindow, kReloadSentinel), 0);
+    EXPECT_TRUE(Shows(Reader().upperView, 5));
+    EXPECT_EQ(Reader().upperView->firstRow, 0);
+    EXPECT_EQ(Reader().lowerView->text, lowerText);
+    EXPECT_EQ(Reader().lowerView->firstRow, 2);
+}
+
+TEST_F(AppNavigation, GoingToTheCurrentArticleReloadsAtRowZero) {
+    Reader().lesson = 7;
+    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
+    Reader().upperView->firstRow = 9;
+    Reader().lowerView->firstRow = 9;
+    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
+    ExpectPair(7);
+}
+
+TEST_F(AppNavigation, StartupPairUsesTheSavedRows) {
+    Reader().lesson = 3;
+    Reader().lastPosition = 12;
+    Reader().bottomLastPosition = 7;
+    LoadStartupPair(kWindow);
+    EXPECT_TRUE(Shows(Reader().upperView, 3));
+    EXPECT_TRUE(Shows(Reader().lowerView, 4));
+    EXPECT_EQ(Reader().upperView->firstRow, 12);
+    EXPECT_EQ(Reader().lowerView->firstRow, 7);
+    EXPECT_EQ(rec.barUpdates, 1);
+    EXPECT_TRUE(rec.repaints.empty());
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(AppNavigation, StoredArticle2000FailsAtStartupThenStepsToOne) {
+    Reader().lesson = 2000;
+    LoadStartupPair(kWindow);
+    EXPECT_EQ(Reader().upperView->text, nullptr);
+    EXPECT_EQ(Reader().lowerView->text, nullptr);
+    EXPECT_EQ(rec.barUpdates, 0);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text, u"Resource not found");
+    EXPECT_EQ(rec.messages[0].owner, kWindow);
+    NextArticle(kWindow);
+    ExpectPair(1);
+    Reader().lesson = 2000;
+    PreviousArticle(kWindow);
+    ExpectPair(1);
+}
+
+TEST_F(AppNavigation, UnusableArticleIsReleasedNotLeaked) {
+    // First record's flags 0: the layout refuses it and the text stays ours.
+    Stock({7, 8}, {{9, {0, 0, 0, 0}}});
+    Reader().lesson = 7;
+    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
+    // A chapter the layout refuses is a failed move, like a missing one.
+    EXPECT_EQ(GoToArticle(kWindow, 9), 1);
+    EXPECT_EQ(Reader().lesson, 7);
+    EXPECT_TRUE(Shows(Reader().upperView, 7));
+    // A refused commentary leaves the old one; the buffer is freed either way.
+    Stock({9}, {{10, {0x81, 0, 0, 0, 0, 0}}});
+    EXPECT_EQ(GoToArticle(kWindow, 9), 0);
+    EXPECT_TRUE(Shows(Reader().upperView, 9));
+    EXPECT_TRUE(Shows(Reader().lowerView, 8));
+}
+
+TEST_F(AppNavigation, NothingMovesAfterSaveAndQuit) {
+    Reader().lesson = 7;
+    Reader().quitting = true;
+    EXPECT_EQ(GoToArticle(kWindow, 9), 1);
+    NextArticle(kWindow);
+    LoadStartupPair(kWindow);
+    LoadLowerArticle(kWindow);
+    EXPECT_EQ(Reader().lesson, 7);
+    EXPECT_EQ(Reader().upperView->text, nullptr);
+    EXPECT_TRUE(rec.repaints.empty());
+    Reader().quitting = false;
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+// The settings store over the in-memory registry: primitives, load, save.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "settings/alloc.h"
+#include "settings/memory_registry.h"
+#include "settings/reader_state.h"
+#include "settings/registry.h"
+#include "settings/settings_store.h"
+#include "settings/site.h"
+#include "store/message.h"
+#include "view/fake_surface.h"
+#include "view/text_view.h"
+
+namespace {
+
+std::vector<MessageRequest> g_messages;
+void RecordMessage(const MessageRequest& request) { g_messages.push_back(request); }
+
+std::vector<uint8_t> Utf16Bytes(const std::u16string& text, bool withNul) {
+    std::vector<uint8_t> bytes;
+    for (char16_t u : text) {
+        bytes.push_back(static_cast<uint8_t>(u));
+        bytes.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    if (withNul) bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}
+
+std::vector<uint8_t> Dword(uint32_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetReaderState();
+        SetSettingsBackend(&reg);
+        SetSettingsRootPrefix(nullptr);
+        g_messages.clear();
+        oldSink = SetMessageSink(RecordMessage);
+        SetAbortHandler(nullptr);
+        SetAllocFailAfter(0);
+        SetAllocFailFrom(0);
+    }
+    void TearDown() override {
+        // Every primitive closes the key it opened.
+        EXPECT_EQ(reg.openKeys(), 0);
+        SetAllocFailAfter(0);
+        SetAllocFailFrom(0);
+        SetAbortHandler(nullptr);
+        SetMessageSink(oldSink);
+        SetSettingsRootPrefix(nullptr);
+        SetSettingsBackend(nullptr);
+        ResetReaderState();
+    }
+
+    void Put(const char16_t* name, uint32_t type, const std::vector<uint8_t>& bytes) {
+        reg.Put(kProductKey, name, type, bytes.data(), bytes.size());
+    }
+    // The stored value as (type, bytes); type 0 when missing.
+    std::pair<uint32_t, std::vector<uint8_t>> Stored(const char16_t* name) const {
+        const MemoryRegistry::Value* v = reg.Find(kProductKey, name);
+        if (!v) return {0, {}};
+        return {v->type, v->data};
+    }
+
+    MemoryRegistry reg;
+    MessageSink oldSink = nullptr;
+};
+
+TEST_F(SettingsTest, EmptyRegistryGivesDefaultsAndCreatesNothing) {
+    LoadSettings();
+    const ReaderState& r = Reader();
+    EXPECT_EQ(r.font.faceName[0], 0);
+    EXPECT_EQ(r.font.size, 0);
+    EXPECT_EQ(r.font.displayBase, 1488);
+    EXPECT_EQ(r.searchString[0], 0);
+    EXPECT_EQ(r.lastPosition, 0);
+    EXPECT_EQ(r.flags, 0xD1140040u);
+    EXPECT_EQ(r.lesson, 0);  // start-up makes it 1
+    EXPECT_EQ(r.bottomSection, 12);
+    EXPECT_EQ(r.bottomLastPosition, 0);
+    EXPECT_EQ(ReadGutter(), 10);
+    EXPECT_EQ(ReadSettingInt(u"PrintTop", kDefaultPrintMargin), 1000);
+    int sentinel = 0;
+    uint32_t size = 77;
+    EXPECT_EQ(ReadSettingBlock(u"Bookmarks", &sentinel, &size), &sentinel);
+    EXPECT_EQ(size, 77u);
+    EXPECT_EQ(ReadSettingString(u"FontName"), nullptr);
+    EXPECT_FALSE(reg.HasKey(kProductKey));  // reads never create the key
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(SettingsTest, IntegerReadsTakeDwordOrDecimalUnits) {
+    struct Case {
+        const char* what;
+        uint32_t type;
+        std::vector<uint8_t> data;
+        int32_t expected;
+    };
+    auto sz = [](const std::u16string& s) { return Utf16Bytes(s, true); };
+    const Case cases[] = {
+        {"dword", kRegDword, Dword(0xD1140040u), static_cast<int32_t>(0xD1140040u)},
+        {"digits of 0xD1140040", kRegSz, sz(u"3507748928"), static_cast<int32_t>(0xD1140040u)},
+        {"two and three", kRegSz, sz(u"23"), 23},
+        {"a letter is no digit but still counted", kRegSz, sz(u"2x"), 2 * 10 + ('x' - '0')},
+        {"a sign is just another unit", kRegSz, sz(u"-5"), ('-' - '0') * 10 + 5},
+        {"wraps at 32 bits", kRegSz, sz(u"99999999999"), static_cast<int32_t>(99999999999ull % 4294967296ull)},
+        {"stops at the first NUL", kRegSz, sz(std::u16string(u"12\0" u"34", 5)), 12},
+        {"no NUL at the end", kRegSz, Utf16Bytes(u"42", false), 42},
+        {"odd last byte is no unit", kRegSz, {'7', 0, '5'}, 7},
+        {"empty string reads 0", kRegSz, sz(u""), 0},
+        {"zero-length data reads 0", kRegSz, {}, 0},
+        {"binary taken as digits too", kRegBinary, Utf16Bytes(u"12", false), 12},
+        {"short dword keeps its bytes", kRegDword, {0x34, 0x12}, 0x1234},
+        {"long dword cannot be read", kRegDword, {1, 0, 0, 0, 0, 0, 0, 0}, -7},
+    };
+    for (const Case& c : cases) {
+        Put(u"Flags", c.type, c.data);
+        EXPECT_EQ(ReadSettingInt(u"Flags", -7), c.expected) << c.what;
+    }
+    EXPECT_EQ(ReadSettingInt(u"Missing", -7), -7);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(SettingsTest, GutterComesFromTheMakerKeyWhateverItsCase) {
+    reg.PutDword(u"SOFTWARE\\halvenet", u"surroundinggutter", 4);
+    EXPECT_EQ(ReadGutter(), 4);
+    // The product key's own value of that name is not the gutter.
+    reg.PutDword(u"Software\\Halvenet", u"SurroundingGutter", 6);
+    reg.PutDword(kProductKey, u"SurroundingGutter", 99);
+    EXPECT_EQ(ReadGutter(), 6);
+}
+
+TEST_F(SettingsTest, UnreadableValuesTakeTheirDefaults) {
+    reg.PutString(kProductKey, u"FontName", u"Ezra SIL");
+    reg.PutDword(kProductKey, u"Flags", 5);
+    Put(u"Lesson", kRegSz, std::vector<uint8_t>(kMaxSettingBytes + 2, '1'));
+    Put(u"BottomSection", kRegDword, Dword(13));
+    reg.failReads = true;
+    EXPECT_EQ(ReadSettingInt(u"Flags", 9), 9);
+    EXPECT_EQ(ReadSettingString(u"FontName"), nullptr);
+    reg.failReads = false;
+    // Too big to be ours: the default, and no out-of-memory abort.
+    EXPECT_EQ(ReadSettingInt(u"Lesson", 3), 3);
+    EXPECT_EQ(ReadSettingBytes(u"Lesson"), nullptr);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(SettingsTest, StringReadsEndAtNulOrDataEnd) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"terminated", Utf16Bytes(u"David", true), u"David"},
+        {"not terminated", Utf16Bytes(u"Ezra", false), u"Ezra"},
+        {"odd length drops the half unit", {'A', 0, 'B', 0, 'C'}, u"AB"},
+        {"embedded NUL", Utf16Bytes(std::u16string(u"Ab\0cd", 5), true), u"Ab"},
+        {"Hebrew units", Utf16Bytes(u"\u05D3\u05D5\u05D3", true), u"\u05D3\u05D5\u05D3"},
+        {"zero-length", {}, u""},
+        {"one byte", {'Z'}, u""},
+    };
+    for (const Case& c : cases) {
+        Put(u"FontName", kRegSz, c.data);
+        char16_t* text = ReadSettingString(u"FontName");
+        ASSERT_NE(text, nullptr) << c.what;
+        EXPECT_EQ(std::u16string(text), c.expected) << c.what;
+        PlainFree(text);
+    }
+}
+
+TEST_F(SettingsTest, FontNameIsCutTo31Units) {
+    std::u16string forty;
+    for (int i = 0; i < 40; ++i) forty.push_back(static_cast<char16_t>(u'A' + i % 26));
+    Put(u"FontName", kRegSz, Utf16Bytes(forty, false));
+    LoadSettings();
+    EXPECT_EQ(std::u16string(Reader().font.faceName), forty.substr(0, 31));
+
+    // An empty stored name leaves the face as it was.
+    ResetReaderState();
+    Put(u"FontName", kRegSz, Utf16Bytes(u"", true));
+    LoadSettings();
+    EXPECT_EQ(Reader().font.faceName[0], 0);
+}
+
+TEST_F(SettingsTest, CopySettingTextStopsAtNulEndOrCapacity) {
+    struct Case {
+        const char* what;
+        bool present;
+        std::vector<uint8_t> data;
+        std::string expected;  // buffer contents up to its NUL
+    };
+    std::vector<uint8_t> forty(40);
+    for (int i = 0; i < 40; ++i) forty[i] = static_cast<uint8_t>(0x41 + i % 20);
+    const Case cases[] = {
+        {"longer than 33 keeps the first 33", true, forty, std::string(forty.begin(), forty.begin() + 33)},
+        {"ends at NUL", true, {'a', 'b', 0, 'c'}, "ab"},
+        {"no NUL", true, {'x', 'y', 'z'}, "xyz"},
+        {"first byte NUL keeps the old text", true, {0, 'q'}, "old"},
+        {"empty data keeps the old text", true, {}, "old"},
+        {"missing keeps the old text", false, {}, "old"},
+    };
+    for (const Case& c : cases) {
+        reg.Clear();
+        if (c.present) Put(u"SearchString", kRegBinary, c.data);
+        uint8_t buffer[kSearchStringBytes + 4];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        std::memcpy(buffer, "old", 4);
+        CopySettingText(u"SearchString", buffer, kSearchStringBytes);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), c.expected) << c.what;
+        for (size_t i = kSearchStringBytes; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], 0xEE) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, BlockReadsGiveSizeAndKeepDefaultOnFailure) {
+    Put(u"Bookmarks", kRegBinary, {3, 0, 5, 0, 0, 0});
+    uint32_t size = 0;
+    void* block = ReadSettingBlock(u"Bookmarks", nullptr, &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(std::memcmp(block, "\x03\0\x05\0\0\0", 6), 0);
+    PlainFree(block);
+
+    Put(u"Bookmarks", kRegBinary, {});
+    size = 99;
+    block = ReadSettingBlock(u"Bookmarks", nullptr, &size);
+    ASSERT_NE(block, nullptr);  // present but empty is still a read
+    EXPECT_EQ(size, 0u);
+    PlainFree(block);
+}
+
+TEST_F(SettingsTest, WritesUseTheirTypesAndSizes) {
+    EXPECT_EQ(WriteSettingDword(u"Flags", 0xD1140040u), 1);
+    EXPECT_EQ(WriteSettingString(u"FontName", u"Ab"), 1);
+    const uint8_t text[] = {'h', 'i', 0};
+    EXPECT_EQ(WriteSettingText(u"SearchString", text), 1);
+    EXPECT_EQ(WriteSettingBlock(u"Bookmarks", "\x01\x02\x03", 3), 1);
+    EXPECT_EQ(Stored(u"Flags"), std::make_pair(kRegDword, Dword(0xD1140040u)));
+    EXPECT_EQ(Stored(u"FontName"), std::make_pair(kRegSz, Utf16Bytes(u"Ab", true)));
+    EXPECT_EQ(Stored(u"SearchString"), std::make_pair(kRegBinary, std::vector<uint8_t>{'h', 'i', 0}));
+    EXPECT_EQ(Stored(u"Bookmarks"), std::make_pair(kRegBinary, std::vector<uint8_t>{1, 2, 3}));
+
+    reg.failWrites = true;
+    EXPECT_EQ(WriteSettingDword(u"Lesson", 3), 0);
+    EXPECT_EQ(WriteSettingString(u"FontName", nullptr), 0);
+}
+
+TEST_F(SettingsTest, TestPrefixKeepsTheProductKeyAlone) {
+    SetSettingsRootPrefix(u"Software\\KelvarTest\\42");
+    WriteSettingDword(u"Lesson", 9);
+    reg.PutDword(u"Software\\KelvarTest\\42\\software\\Halvenet", u"SurroundingGutter", 3);
+    EXPECT_EQ(ReadSettingInt(u"Lesson", 0), 9);
+    EXPECT_EQ(ReadGutter(), 3);
+    EXPECT_FALSE(reg.HasKey(kProductKey));
+    EXPECT_NE(reg.Find(u"Software\\KelvarTest\\42\\Software\\Halvenet\\Kelvar (Ostrani)", u"Lesson"), nullptr);
+    SetSettingsRootPrefix(nullptr);
+    EXPECT_EQ(ReadSettingInt(u"Lesson", 0), 0);
+}
+
+TEST_F(SettingsTest, UnusableBottomSectionFallsBackTo12) {
+    const struct {
+        int32_t stored, loaded;
+    } cases[] = {{23, 23}, {1, 1}, {34, 34}, {11, 11}, {20, 12}, {0, 12}, {-12, 12}, {91, 12}, {123, 12}};
+    for (const auto& c : cases) {
+        reg.PutDword(kProductKey, u"BottomSection", static_cast<uint32_t>(c.stored));
+        ResetReaderState();
+        LoadSettings();
+        EXPECT_EQ(Reader().bottomSection, c.loaded) << c.stored;
+    }
+}
+
+TEST_F(SettingsTest, LoadThenSaveKeepsEveryField) {
+    reg.PutString(kProductKey, u"FontName", u"Taamey David CLM");
+    Put(u"SearchString", kRegBinary, {'A', 'B', 'C', 0});
+    reg.PutDword(kProductKey, u"FontSize", 14);
+    reg.PutDword(kProductKey, u"FontAsciiBase", 224);
+    reg.PutDword(kProductKey, u"Flags", 0x80000841u);
+    reg.PutString(kProductKey, u"Lesson", u"17");
+    reg.PutString(kProductKey, u"BottomSection", u"23");
+    LoadSettings();
+    const ReaderState& r = Reader();
+    EXPECT_EQ(std::u16string(r.font.faceName), u"Taamey David CLM");
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.searchString), "ABC");
+    EXPECT_EQ(r.font.size, 14);
+    EXPECT_EQ(r.font.displayBase, 224);
+    EXPECT_EQ(r.flags, 0x80000841u);
+    EXPECT_EQ(r.lesson, 17);
+    EXPECT_EQ(r.bottomSection, 23);
+
+    SaveSettingsAndQuit();
+    EXPECT_EQ(Stored(u"FontName"), std::make_pair(kRegSz, Utf16Bytes(u"Taamey David CLM", true)));
+    EXPECT_EQ(Stored(u"SearchString"), std::make_pair(kRegBinary, std::vector<uint8_t>{'A', 'B', 'C', 0}));
+    EXPECT_EQ(Stored(u"FontSize"), std::make_pair(kRegDword, Dword(14)));
+    EXPECT_EQ(Stored(u"FontAsciiBase"), std::make_pair(kRegDword, Dword(224)));
+    EXPECT_EQ(Stored(u"Flags"), std::make_pair(kRegDword, Dword(0x80000841u)));
+    // Strings written by someone else come back as DWORDs.
+    EXPECT_EQ(Stored(u"Lesson"), std::make_pair(kRegDword, Dword(17)));
+    EXPECT_EQ(Stored(u"BottomSection"), std::make_pair(kRegDword, Dword(23)));
+}
+
+TEST_F(SettingsTest, ZeroAndEmptyFieldsLeaveStoredValues) {
+    reg.PutString(kProductKey, u"FontName", u"Old Face");
+    Put(u"SearchString", kRegBinary, {'o', 'l', 'd', 0});
+    reg.PutDword(kProductKey, u"FontSize", 12);
+    reg.PutDword(kProductKey, u"FontAsciiBase", 97);
+    reg.PutDword(kProductKey, u"Lesson", 7);
+    reg.PutDword(kProductKey, u"LastPosition", 40);
+    reg.PutDword(kProductKey, u"BottomSectionLastPosition", 41);
+    const auto before = reg.Find(kProductKey, u"FontName")->data;
+
+    ReaderState& r = Reader();  // as the run left them: cleared or zero, no views
+    r.font.faceName[0] = 0;
+    r.searchString[0] = 0;
+    r.font.size = 0;
+    r.font.displayBase = 0;
+    r.lesson = 0;
+    r.flags = 0;
+    r.bottomSection = 13;
+    SaveSettingsAndQuit();
+
+    EXPECT_EQ(reg.Find(kProductKey, u"FontName")->data, before);
+    EXPECT_EQ(Stored(u"SearchString").second, (std::vector<uint8_t>{'o', 'l', 'd', 0}));
+    EXPECT_EQ(Stored(u"FontSize").second, Dword(12));
+    EXPECT_EQ(Stored(u"FontAsciiBase").second, Dword(97));
+    EXPECT_EQ(Stored(u"Lesson").second, Dword(7));
+    EXPECT_EQ(Stored(u"LastPosition").second, Dword(40));
+    EXPECT_EQ(Stored(u"BottomSectionLastPosition").second, Dword(41));
+    // Written always, zero or not.
+    EXPECT_EQ(Stored(u"Flags"), std::make_pair(kRegDword, Dword(0)));
+    EXPECT_EQ(Stored(u"BottomSection"), std::make_pair(kRegDword, Dword(13)));
+    EXPECT_EQ(Stored(u"Bookmarks").first, 0u);  // not this store's value yet
+}
+
+TEST_F(SettingsTest, SaveTakesRowsFromTheViewsAndRunsOnce) {
+    reg.PutDword(kProductKey, u"LastPosition", 3);
+    reg.PutDword(kProductKey, u"BottomSectionLastPosition", 4);
+    LoadSettings();
+    EXPECT_EQ(Reader().lastPosition, 3);
+    EXPECT_EQ(Reader().bottomLastPosition, 4);
+
+    FakeSurface surface;
+    ReaderState& r = Reader();
+    r.upperView = CreateTextView(&surface, nullptr, r.font, 0);
+    r.lowerView = CreateTextView(&surface, nullptr, r.font, 0);
+    ASSERT_NE(r.upperView, nullptr);
+    ASSERT_NE(r.lowerView, nullptr);
+    // The panes moved during the run: the rows at exit are what counts.
+    r.upperView->firstRow = 0xFFFF;
+    r.lowerView->firstRow = 0;
+    r.lesson = 33;
+
+    const int posted = QuitPostCount();
+    SaveSettingsAndQuit();
+    EXPECT_EQ(Stored(u"LastPosition"), std::make_pair(kRegDword, Dword(0xFFFF)));
+    EXPECT_EQ(Stored(u"BottomSectionLastPosition"), std::make_pair(kRegDword, Dword(0)));
+    EXPECT_TRUE(r.quitting);
+    EXPECT_EQ(r.upperView, nullptr);
+    EXPECT_EQ(r.lowerView, nullptr);
+    EXPECT_EQ(QuitPostCount(), posted + 1);
+
+    // A second save (window destroyed after an abort) writes and posts nothing.
+    const int writes = reg.writes();
+    r.lesson = 34;
+    SaveSettingsAndQuit();
+    EXPECT_EQ(reg.writes(), writes);
+    EXPECT_EQ(Stored(u"Lesson").second, Dword(33));
+    EXPECT_EQ(QuitPostCount(), posted + 1);
+}
+
+TEST_F(SettingsTest, SaveIsCompleteWhenWritesFail) {
+    reg.failWrites = true;
+    const int posted = QuitPostCount();
+    SaveSettingsAndQuit();
+    EXPECT_TRUE(Reader().quitting);
+    EXPECT_EQ(QuitPostCount(), posted + 1);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(SettingsTest, FailedGuardedAllocationSavesAndQuits) {
+    reg.PutString(kProductKey, u"FontName", u"Frank Ruehl CLM");
+    LoadSettings();
+    Reader().lesson = 5;
+    const int posted = QuitPostCount();
+
+    SetAllocFailAfter(1);
+    EXPECT_EQ(ReadSettingString(u"FontName"), nullptr);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"There is not enough memory, aborting");
+    EXPECT_EQ(g_messages[0].caption, u"Error");
+    EXPECT_EQ(g_messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(g_messages[0].owner, nullptr);
+    EXPECT_TRUE(Reader().quitting);
+    EXPECT_EQ(Stored(u"Lesson").second, Dword(5));
+    EXPECT_EQ(QuitPostCount(), posted + 1);
+}
+
+TEST_F(SettingsTest, AllocationFailuresDuringLoadSaveNothing) {
+    reg.PutString(kProductKey, u"FontName", u"Old Face");
+    reg.PutString(kProductKey, u"Flags", u"2049");
+    reg.PutDword(kProductKey, u"Lesson", 9);
+    SetAllocFailFrom(1);
+    LoadSettings();
+    SetAllocFailFrom(0);
+    EXPECT_FALSE(g_messages.empty());
+    EXPECT_FALSE(Reader().quitting);
+    EXPECT_EQ(reg.writes(), 0);
+    // What needed no buffer was still read; the rest took defaults.
+    EXPECT_EQ(Reader().lesson, 9);
+    EXPECT_EQ(Reader().flags, kDefaultFlags);
+    EXPECT_EQ(Reader().font.faceName[0], 0);
+}
+
+TEST(SiteTest, AddressesNameOneSite) {
+    const std::u16string site = SiteAddress();
+    EXPECT_EQ(std::u16string(HomePageUrl()), u"http://" + site + u"/");
+    EXPECT_EQ(std::u16string(UpdateCheckBase()), u"http://" + site);
+}
+
+}  // namespace

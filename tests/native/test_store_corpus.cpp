@@ -1,0 +1,102 @@
+// The real packed corpus, read from its folder through the resources seam.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "settings/alloc.h"
+#include "store/article_records.h"
+#include "store/article_store.h"
+#include "store/resources.h"
+#include "store_test_support.h"
+
+namespace {
+
+std::string CorpusDir() { return KELVAR_CORPUS_DIR; }
+
+bool CorpusPresent() {
+    std::FILE* f = std::fopen((CorpusDir() + "/32767.bin").c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+class CorpusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!CorpusPresent()) GTEST_SKIP() << "no packed corpus in " << CorpusDir();
+        store_test::Messages().clear();
+        old_ = SetMessageSink(store_test::RecordMessage);
+        UseResourceFolder(CorpusDir());
+    }
+    void TearDown() override {
+        SetMessageSink(old_);
+        UseDefaultResources();
+    }
+    MessageSink old_ = nullptr;
+};
+
+TEST_F(CorpusTest, KnownSizes) {
+    const struct {
+        int number;
+        uint32_t length;
+    } known[] = {{1, 2282}, {2, 4083}, {610, 29}, {608, 15447}, {kIndexArticleNumber, 6029}};
+    for (const auto& k : known) {
+        SCOPED_TRACE(k.number);
+        int code = 99;
+        uint32_t length = 0;
+        uint8_t* article = LoadArticleWithLength(k.number, &code, &length);
+        ASSERT_NE(article, nullptr) << "code " << code;
+        EXPECT_EQ(length, k.length);
+        EXPECT_EQ(article[length], 0);
+        EXPECT_EQ(code, 99);
+        PlainFree(article);
+    }
+}
+
+TEST_F(CorpusTest, NumbersOutsideTheCorpus) {
+    int code = 99;
+    EXPECT_EQ(LoadArticle(1051, &code), nullptr);
+    EXPECT_EQ(code, kNoResource);
+    for (int number : {0, -5}) {
+        code = 99;
+        EXPECT_EQ(LoadArticle(number, &code), nullptr);
+        EXPECT_EQ(code, 99);
+    }
+}
+
+TEST_F(CorpusTest, EveryArticleDecodesIntoWellFormedRecords) {
+    long records = 0;
+    for (int n = kFirstArticle; n <= kLastArticle; ++n) {
+        SCOPED_TRACE(n);
+        ResourceBytes raw{};
+        ASSERT_EQ(FindRcData(uint16_t(1000 + n), &raw), ResourceStatus::kFound);
+        // storedSize is the resource size minus 6, and packed + trailer fill the rest.
+        ASSERT_GE(raw.size, 14u);
+        EXPECT_EQ((raw.bytes[0] << 8 | raw.bytes[1]) + 6u, raw.size);
+        EXPECT_EQ((raw.bytes[6] << 8 | raw.bytes[7]) + 14u, raw.size);
+
+        uint32_t length = 0;
+        uint8_t* article = LoadArticleWithLength(n, nullptr, &length);
+        ASSERT_NE(article, nullptr);
+        RecordWalker walker(article, length + 1);
+        ArticleRecord r{};
+        int count = 0;
+        while (walker.Next(&r)) {
+            if (count == 0) {
+                EXPECT_EQ(r.flags, 0xD1);
+                EXPECT_EQ(r.second, 0);
+            }
+            ++count;
+        }
+        EXPECT_TRUE(walker.ended());
+        EXPECT_GE(count, 2);
+        EXPECT_LE(count, 252);
+        records += count;
+        PlainFree(article);
+    }
+    EXPECT_EQ(records, 51832);
+    EXPECT_TRUE(store_test::Messages().empty());
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+// Painting a laid-out view, scrolling it by rows, and the search highlight.
+#include <cstddef>
+
+#include "settings/reader_state.h"
+#include "store/char_code.h"
+#include "view/text_view.h"
+
+namespace {
+
+constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kFirstPointCode = 21;  // hiriq .. hataf segol: drawn over the glyph before
+constexpr uint8_t kLastPointCode = 30;
+constexpr uint8_t kHolamCode = 31;       // sits at the left edge of the glyph before
+constexpr int kHolamCell = 3;
+constexpr char16_t kHolamUnit = 0x05B9;
+constexpr int32_t kNoAllowance = 0x7FFF;
+// Glyphs are drawn unclipped: a point's ink is often wider than a narrow
+// letter's cell, and a letter's ink may overhang its advance by a pixel.
+constexpr uint32_t kGlyphFormat = kDtCentredRun | kDtNoClip;
+
+bool UnicodeMode() { return Reader().font.displayBase == kDisplayBaseUnicode; }
+
+bool IsRule(uint8_t flags) { return (flags & kParaRuleMask) == kParaRuleMask; }
+
+int RowsOf(const LineEntry* line) { return (line->flags & kParaBlankRow) ? 2 : 1; }
+
+// The style a paint starts with: the first line's, or plain for a rule (and
+// for an empty list, which draws nothing).
+uint32_t StartStyle(const LineEntry* line) {
+    return (line->flags == 0 || IsRule(line->flags)) ? kStylePlain : line->flags;
+}
+
+struct PaintStart {
+    LineEntry* line;
+    int32_t y;
+    int32_t room;
+};
+
+// The first line to show from firstRow, pulling firstRow back to the last
+// page when a shorter text left it beyond the end.
+PaintStart FindFirstLine(TextView* view) {
+    if (view->firstRow > view->rowCount) view->firstRow = view->lastPageStart;
+    LineEntry* line = view->lines;
+    int rows = 0;
+    while (rows < view->firstRow && line->flags != 0) {
+        rows += RowsOf(line);
+        ++line;
+    }
+    if (rows > view->firstRow) {
+        // firstRow is the blank row after the line before: start one blank row lower.
+        int32_t blank = line[-1].height;
+        return PaintStart{line, view->top + blank, view->height - blank};
+    }
+    return PaintStart{line, view->top, view->height};
+}
+
+// A labelled first line in display order: the label is the stored text's
+// last word, after the counted codes and the spaces that follow them.
+const uint8_t* DisplayOrderLabel(const uint8_t* text, const LineEntry* line) {
+    const uint8_t* p = text + line->offset + line->count;
+    while (*p != 0 && *p != kSpace) ++p;
+    while (*p == kSpace) ++p;
+    return p;
+}
+
+int32_t CodeLength(const uint8_t* p) {
+    int32_t n = 0;
+    while (p[n] != 0) ++n;
+    return n;
+}
+
+// Reading order: the label runs from the line's offset to the first space.
+int32_t ReadingOrderLabelLength(const uint8_t* p) {
+    int32_t n = 0;
+    while (p[n] != 0 && p[n] != kSpace) ++n;
+    return n;
+}
+
+// The codes after a reading-order label and its spaces.
+const uint8_t* AfterReadingOrderLabel(const uint8_t* p) {
+    while (*p != 0 && *p != kSpace) ++p;
+    while (*p == kSpace) ++p;
+    return p;
+}
+
+// The point-ink table of the font selected last, measured on first use.
+const PointInk* CurrentPointInk(TextView* view) {
+    for (FontCacheEntry* e = view->fontCache; e; e = e->next) {
+        if (&e->widths != view->widths) continue;
+        if (!e->font) return nullptr;
+        if (e->ink.font != e->font) {
+            // Only the selected font can be measured.
+            if (view->dc->CurrentFont() != e->font) return nullptr;
+            MeasurePointInk(view->dc, e->font, &e->ink);
+        }
+        return &e->ink;
+    }
+    return nullptr;
+}
+
+// One unit centred in the cell; a point's cell is moved so that its ink,
+// not its pen, is centred.
+void DrawGlyph(Surface* dc, const PointInk* ink, char16_t unit, const Rect& cell) {
+    Rect r = cell;
+    int shift = PointShift(ink, unit);
+    r.left += shift;
+    r.right += shift;
+    dc->DrawTextUnits(&unit, 1, &r, kGlyphFormat);
+}
+
+void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t x, int32_t y,
+                    int32_t width, int32_t height) {
+    if (UnicodeMode()) {
+        // The label is painted glyph by glyph; drawn as one run the platform
+        // would reorder the Hebrew and show it mirrored.
+        BrushHandle brush = view->dc->CreateSolidBrushHandle(kColourYellow);
+        if (brush) view->dc->FillRectBrush(Rect{x, y - 1, x + width, y + height + 1}, brush);
+        Colour oldText = view->dc->SetTextColour(kColourBlue);
+        Colour oldBack = view->dc->SetBackColour(kColourYellow);
+        DrawRun(view, label, count, x, y, width, height);
+        view->dc->SetBackColour(oldBack);
+        view->dc->SetTextColour(oldText);
+        if (brush) view->dc->DeleteBrushHandle(brush);
+        return;
+    }
+    DrawUnitsColoured(view->dc, label, count, x, y, width, height, kColourBlue, kColourYellow);
+}
+
+}  // namespace
+
+int PaintTextView(TextView* view, bool clearBackground) {
+    if (!view || !view->text || !view->lines) return -1;
+    Surface* dc = view->dc;
+    view->paintedRows = 0;
+
+    PaintStart start = view->startLine ? PaintStart{view->startLine, view->top, view->height}
+                                       : FindFirstLine(view);
+    LineEntry* line = start.line;
+    int32_t y = start.y;
+    int32_t room = start.room;
+
+    uint32_t style = StartStyle(line);
+    Colour oldColour = dc->GetTextColour();
+    FontHandle oldFont = SelectStyle(view, style | kStyleSetColour);
+
+    if (clearBackground) FillBox(dc, view->left, view->top, view->width, view->height, kWhiteBrush);
+
+    for (; line->flags != 0 && room >= static_cast<int32_t>(line->height); ++line) {
+        const int32_t h = line->height;
+        const int32_t x = line->x;
+        if (IsRule(line->flags)) {
+            BrushHandle oldBrush = dc->SelectBrushHandle(dc->StockBrush(kBlackBrush));
+            dc->DrawRectangle(x, y + h / 2, x + line->width, y + h / 2 + 1);
+            if (oldBrush) dc->SelectBrushHandle(oldBrush);
+        } else {
+            if ((line->flags & kParaStyleMask) != (style & kParaStyleMask)) {
+                SelectStyle(view, line->flags | kStyleSetColour);
+                style = line->flags;
+            }
+            const uint8_t* codes = view->text + line->offset;
+            if (line->labelWidth == 0) {
+                DrawRun(view, codes, line->count, x, y, line->width, h);
+            } else if (line->flags & kParaDisplayOrder) {
+                const uint8_t* label = DisplayOrderLabel(view->text, line);
+                int32_t w = line->labelWidth;
+                int32_t n = CodeLength(label);
+                SumGlyphWidths(view->widths, label, &w, &n);
+                DrawRun(view, label, n, x + line->width + line->labelWidth - w, y, w, h);
+                DrawRun(view, codes, line->count, x, y, line->width, h);
+            } else {
+                int32_t w = line->labelWidth;
+                int32_t n = ReadingOrderLabelLength(codes);
+                MeasureFit(dc, codes, &w, &n);
+                DrawUnits(dc, codes, n, x - line->labelWidth, y, w, h);
+                DrawRun(view, AfterReadingOrderLabel(codes), line->count, x, y, line->width, h);
+            }
+        }
+        y += h;
+        room -= h;
+        view->paintedRows += 1;
+        if (line->flags & kParaBlankRow) {
+            y += h;
+            room -= h;
+            view->paintedRows += 1;
+        }
+    }
+
+    if (oldFont) dc->SelectFontHandle(oldFont);
+    dc->SetTextColour(oldColour);
+    view->nextLine = line;
+
+    if (view->hitStart != 0 || view->hitEnd != 0) return PaintHighlight(view);
+    return 0;
+}
+
+int SetTextViewFont(TextView* view, const FontRecord& font) {
+    if (!view) return -1;
+    view->font = font;
+    Surface* dc = view->dc;
+    for (FontCacheEntry* e = view->fontCache; e; e = e->next) {
+        FontHandle old = e->font;
+        // The new font is made before the old one goes, so a font still
+        // selected on the dc can be swapped out rather than deleted in use.
+        CreateStyleFont(view, e);
+        e->ink.font = nullptr;
+        if (!old) continue;
+        if (dc->CurrentFont() == old) {
+            if (!e->font) continue;  // nothing to put in its place: keep it alive
+            dc->SelectFontHandle(e->font);
+        }
+        dc->DeleteFontHandle(old);
+    }
+    if (LayoutText(view, view->text, false) != kLayoutDone) return 1;
+    return PaintTextView(view, true);
+}
+
+int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd) {
+    if (!view) return -1;
+    const int64_t current = view->firstRow;
+    int64_t target = current + delta;
+    if (target < 0) {
+        target = 0;
+    } else if (stopAtEnd || target > view->rowCount) {
+        if (target >= current && current >= view->lastPageStart) return 1;
+        if (target > view->rowCount) target = view->lastPageStart;
+    }
+    const bool moved = target != current;
+    if (moved) view->firstRow = static_cast<uint16_t>(target);
+    if (repaint && moved) return PaintTextView(view, true);
+    return moved ? 3 : 1;
+}
+
+int ScrollToOffset(TextView* view, int offset) {
+    if (!view || !view->lines) return 0;
+    int rows = 0;
+    for (const LineEntry* line = view->lines; line->flags != 0; ++line) {
+        if (line->offset <= offset && offset <= line->offset + line->count) {
+            view->firstRow = static_cast<uint16_t>(rows < view->lastPageStart ? rows : view->lastPageStart);
+            return 1;
+        }
+        rows += RowsOf(line);
+    }
+    return 0;
+}
+
+int PaintHighlight(TextView* view) {
+    if (!view || !view->text || !view->lines) return -1;
+    PaintStart start = FindFirstLine(view);
+    LineEntry* line = start.line;
+    int32_t y = start.y;
+    int32_t room = start.room;
+
+    uint32_t style = StartStyle(line);
+    FontHandle oldFont = SelectStyle(view, style);
+
+    for (; line->flags != 0 && room >= static_cast<int32_t>(line->height); ++line) {
+        const int32_t h = line->height;
+        const int32_t x = line->x;
+        const bool touches = !IsRule(line->flags) && view->hitEnd >= line->offset &&
+                             view->hitStart <= line->offset + line->count;
+        if (touches) {
+            if ((line->flags & kParaStyleMask) != (style & kParaStyleMask)) {
+                SelectStyle(view, line->flags);
+                style = line->flags;
+            }
+            const uint8_t* codes = view->text + line->offset;
+            if (line->labelWidth == 0) {
+                HighlightRun(view, codes, line->count, x, y, h);
+            } else if (line->flags & kParaDisplayOrder) {
+                const uint8_t* label = DisplayOrderLabel(view->text, line);
+                int32_t w = line->labelWidth;
+                int32_t n = CodeLength(label);
+                SumGlyphWidths(view->widths, label, &w, &n);
+                HighlightLabel(view, label, n, x + line->width + line->labelWidth - w, y, w, h);
+                HighlightRun(view, codes, line->count, x, y, h);
+            } else {
+                HighlightRun(view, codes, ReadingOrderLabelLength(codes), x - line->labelWidth, y, h);
+                HighlightRun(view, AfterReadingOrderLabel(codes), line->count, x, y, h);
+            }
+        }
+        y += h;
+        room -= h;
+        if (line->flags & kParaBlankRow) {
+            y += h;
+            room -= h;
+        }
+    }
+
+    if (oldFont) view->dc->SelectFontHandle(oldFont);
+    return 0;
+}
+
+void HighlightRun(TextView* view, const uint8_t* run, int count, int x, int y, int lineHeight) {
+    if (!view || !view->text || !run) return;
+    Surface* dc = view->dc;
+    // Offsets, not pointers: a hit may lie anywhere relative to the run.
+    const int64_t runOffset = run - view->text;
+    const int64_t k = view->hitStart - runOffset;
+    if (k > count) return;  // the hit starts after the run
+    if (k >= 0) {
+        int32_t w = kNoAllowance;
+        int32_t n = static_cast<int32_t>(k);
+        SumGlyphWidths(view->widths, run, &w, &n);
+        x += w;
+        run += k;
+        count -= static_cast<int>(k);
+    }
+    const int64_t before = view->hitEnd - (run - view->text);
+    if (count > before) count = static_cast<int>(before);
+    if (count <= 0) return;
+
+    int32_t w = kNoAllowance;
+    int32_t n = count;
+    SumGlyphWidths(view->widths, run, &w, &n);
+
+    BrushHandle brush = dc->CreateSolidBrushHandle(kColourYellow);
+    if (brush) dc->FillRectBrush(Rect{x, y - 1, x + w, y + lineHeight + 1}, brush);
+    Colour oldText = dc->SetTextColour(kColourBlue);
+    Colour oldBack = dc->SetBackColour(kColourYellow);
+    DrawRun(view, run, count, x, y, w, lineHeight);
+    dc->SetBackColour(oldBack);
+    dc->SetTextColour(oldText);
+    if (brush) dc->DeleteBrushHandle(brush);
+}
+
+void DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int width, int height) {
+    if (!view) return;
+    if (UnicodeMode()) {
+        DrawGlyphRun(view, codes, count, Rect{x, y, x + width, y + height});
+    } else {
+        DrawUnits(view->dc, codes, count, x, y, width, height);
+    }
+}
+
+void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& box) {
+    if (!view) return;
+    Surface* dc = view->dc;
+    dc->SetBackMode(kBkTransparent);  // left so: every glyph of the pane is drawn this way
+    if (count <= 0 || !codes) return;
+    const PointInk* ink = CurrentPointInk(view);
+    const GlyphWidths* widths = view->widths;
+
+    Rect cell = box;
+    int32_t previous = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        const uint8_t c = codes[i];
+        if (c >= kFirstPointCode && c <= kLastPointCode) {
+            cell.right = cell.left + previous;
+        } else if (c == kHolamCode) {
+            cell.right = cell.left + kHolamCell;
+            previous = kHolamCell;
+        } else {
+            int32_t w = (widths && c >= 16 && c <= 127) ? widths->width[c - 16] : 0;
+            cell.left = cell.right - w;
+            previous = w;
+        }
+
+        UnitPair units = (c >= kFirstMappedCode && c <= kLastMappedCode) ? UnicodeMap(c) : UnitPair{c, 0};
+        if (units.first == kHolamUnit && units.second != 0) {
+            char16_t letter = units.second;
+            units.second = units.first;
+            units.first = letter;
+        }
+        DrawGlyph(dc, ink, units.first, cell);
+        if (units.second != 0) {
+            const bool holam = units.second == kHolamUnit;
+            if (holam) {
+                // Centred on the glyph's left edge.
+                cell.right = cell.left + 1;
+                cell.left -= 2;
+                previous = kHolamCell;
+            }
+            DrawGlyph(dc, ink, units.second, cell);
+            if (holam) cell.left += 2;
+        }
+        cell.right = cell.left;
+    }
+}
+
+void DrawUnits(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height) {
+    if (!dc || !codes || count < 0) return;
+    int32_t extra = 0;
+    const char16_t* units = MapToDisplay(codes, count, &SharedConversionBuffer(), &extra);
+    if (!units) return;
+    // A run that meets a 0 early yields fewer units than count + extra.
+    int32_t n = 0;
+    const int32_t most = count + extra;
+    while (n < most && units[n] != 0) ++n;
+    Rect r{x, y, x + width, y + height};
+    dc->DrawTextUnits(units, n, &r, kDtCentredRun);
+}
+
+void DrawUnitsColoured(Surface* dc, const uint8_t* codes, int count, int x, int y, int width,
+                       int height, Colour textColour, Colour backColour) {
+    if (!dc) return;
+    int oldMode = dc->SetBackMode(kBkOpaque);
+    Colour oldText = dc->SetTextColour(textColour);
+    Colour oldBack = dc->SetBackColour(backColour);
+    DrawUnits(dc, codes, count, x, y, width, height);
+    dc->SetBackColour(oldBack);
+    dc->SetTextColour(oldText);
+    if (oldMode) dc->SetBackMode(oldMode);
+}
+
+void FillBox(Surface* dc, int left, int top, int width, int height, int stockBrush) {
+    if (!dc) return;
+    dc->FillRectStock(Rect{left, top, left + width, top + height}, stockBrush);
+}

@@ -1,0 +1,187 @@
+// One pane of text: a decoded article, its laid-out lines, a scroll position,
+// an optional search hit and a cache of the fonts its paragraphs need, each
+// with a table of glyph widths. Drawing goes through a Surface.
+//
+// text_view.cpp: creation, destruction, the font cache and measuring.
+// layout.cpp:    LayoutText and the line array.
+// paint.cpp:     painting, scrolling and the search highlight.
+#pragma once
+#include <cstdint>
+
+#include "settings/font_record.h"
+#include "view/point_ink.h"
+#include "view/surface.h"
+
+// --- StyleFlags: selects a font and, on request, a text colour ---
+constexpr uint32_t kStylePlain = 0x0001;         // part of the key only
+constexpr uint32_t kStyleSmall = 0x0002;         // size * 6 / 8, or 14 pt for size 0
+constexpr uint32_t kStyleLarge = 0x0004;         // size * 5 / 4, or 20 pt; wins over small
+constexpr uint32_t kStyleBold = 0x0008;          // weight 700
+constexpr uint32_t kStyleDisplayOrder = 0x0010;  // part of the key only
+constexpr uint32_t kStyleSetColour = 0x0100;     // selecting also sets the text colour
+constexpr uint32_t kStyleSetColourAlt = 0x0200;  // same effect as 0x100
+constexpr uint32_t kStyleEightPoint = 0x1000;    // 8 pt unless large or small
+constexpr uint32_t kStyleKeyMask = 0x101F;       // bits that pick the cache entry
+constexpr uint32_t kStyleBlueMask = 0x000C;      // large + bold: painted blue
+
+// --- the flags byte of an article record ---
+constexpr uint8_t kParaStyleMask = 0x1F;
+constexpr uint8_t kParaDisplayOrder = 0x10;
+constexpr uint8_t kParaRuleMask = 0x07;      // all three low bits: a horizontal rule
+constexpr uint8_t kParaAlignMask = 0x60;
+constexpr uint8_t kParaAlignRight = 0x20;
+constexpr uint8_t kParaAlignCentre = 0x40;  // 0x00 and 0x60 are left-aligned
+constexpr uint8_t kParaBlankRow = 0x80;     // one empty row follows the paragraph
+// --- the second byte of a text record ---
+constexpr uint8_t kParaMarginMask = 0x3F;
+constexpr int kParaLabelShift = 6;           // label level = second >> 6
+
+// An article buffer given to LayoutText must end with at least this many zero
+// bytes after its last decoded byte, so that walking a truncated last record
+// (flags byte without second byte or terminator) never leaves the buffer.
+constexpr int kArticleTailZeros = 3;
+
+// --- result codes ---
+constexpr int kLayoutDone = 0;
+constexpr int kLayoutNoView = -1;
+constexpr int kLayoutNoText = 2;
+constexpr int kLayoutBadData = 0xFFFC;
+constexpr int kLayoutNoMemory = 0xFFFE;
+constexpr int kResizeBadSize = -5;
+constexpr int kGrowNoMemory = -2;
+
+// Line array growth: 128 entries at a time (plus the terminator), at most
+// 65,408 entries in use.
+constexpr int kLineGrowth = 128;
+constexpr int kMaxLineCapacity = 65408;
+
+// Glyph widths, entry i for internal code 16 + i (codes 16..127). A new table
+// is marked unmeasured by 0xFFFF in entry 0 and 0xBAAD in entry 1.
+constexpr int kGlyphWidthCount = 112;
+constexpr uint16_t kUnmeasured0 = 0xFFFF;
+constexpr uint16_t kUnmeasured1 = 0xBAAD;
+struct GlyphWidths {
+    uint16_t width[kGlyphWidthCount];
+};
+
+struct FontCacheEntry {
+    FontCacheEntry* next;
+    FontHandle font;  // nullptr once released or when it could not be made
+    uint32_t key;     // StyleFlags & 0x101F
+    GlyphWidths widths;
+    PointInk ink;     // vowel-point ink shifts of font, measured on first glyph drawing
+};
+
+// One laid-out line (one row; a blank row follows when flags carry 0x80).
+struct LineEntry {
+    uint16_t offset;      // article offset of the first counted code in stored order
+    uint16_t count;       // codes of the line's text (label excluded); 0 for a rule
+    uint16_t x;           // left edge in dc coordinates (32-bit positions stored in 16 bits)
+    uint16_t labelWidth;  // label column width on a labelled first line, else 0
+    uint16_t width;       // measured width of the counted codes; a rule's length
+    uint16_t height;      // tmHeight of the paragraph's font
+    uint8_t flags;        // record flags; 0x80 only on a paragraph's last line; 0 = terminator
+};
+
+struct TextView {
+    LineEntry* lines;        // capacity + 1 entries, ended by an all-zero entry; owned
+    Surface* dc;             // never released by the view
+    uint8_t* text;           // the decoded article laid out, or nullptr; owned (PlainFree)
+    int32_t paintedRows;     // rows covered by the last paint, blank rows included
+    FontRecord font;         // the view's own copy of the display font settings
+    FontCacheEntry* fontCache;  // most recent first; owned
+    GlyphWidths* widths;     // the table of the font selected last
+    int32_t left;
+    int32_t top;
+    int32_t width;
+    int32_t height;
+    uint16_t firstRow;
+    uint16_t rowCount;
+    uint16_t lineCount;
+    uint16_t capacity;
+    uint16_t lastPageStart;
+    uint16_t hitStart;
+    uint16_t hitEnd;
+    LineEntry* startLine;    // when set, painting starts with this line (printing)
+    LineEntry* nextLine;     // the first line the last paint did not reach
+};
+
+// round(a * b / c) as the Win32 MulDiv does it (halves away from zero); -1
+// when c is 0 or the result overflows 32 bits.
+int32_t PortableMulDiv(int32_t a, int32_t b, int32_t c);
+
+// The point size a style asks for, from the view's size (0 = the face's
+// default, which stays 0 unless small, large or 8-point applies).
+int32_t StylePointSize(int32_t size, uint32_t styleFlags);
+
+// --- text view object and font cache (text_view.cpp) ---
+
+// nullptr without a dc or when the record cannot be had. rect may be null.
+// A capacity that cannot be allocated leaves the view without lines.
+TextView* CreateTextView(Surface* dc, const Rect* rect, const FontRecord& font, int capacity);
+// Releases the text, the lines and every cached font; frees the record too
+// when releaseRecord is true.
+void DestroyTextView(TextView* view, bool releaseRecord);
+// Selects the style's font (creating it on first use) and returns the font
+// that was selected before; the caller puts it back. Returns nullptr without a
+// view. When the font cannot be made nothing is selected and the font
+// selected now is returned, so putting it back is harmless.
+FontHandle SelectStyle(TextView* view, uint32_t styleFlags);
+// Puts a new entry for key at the head of the cache and makes its font;
+// nullptr when the entry or the font cannot be had.
+FontHandle AddStyleFont(TextView* view, uint32_t key);
+// (Re)creates the entry's font from the view's FontRecord and marks its table
+// unmeasured. Does not delete a font the entry held.
+FontHandle CreateStyleFont(TextView* view, FontCacheEntry* entry);
+// Points view->widths at the table of the entry holding font and measures it
+// when isNew or when it is still marked unmeasured. font must be selected.
+void MeasureGlyphWidths(TextView* view, FontHandle font, bool isNew);
+// Measures display-order codes from a table: width in = allowance, count in =
+// most codes; out = codes that fit and their width. Zero-width codes are
+// always taken.
+void SumGlyphWidths(const GlyphWidths* table, const uint8_t* codes, int32_t* width, int32_t* count);
+// Measures reading-order codes with the platform. width/count as above; the
+// fit and its width are counted in codes (a two-unit code fits only whole).
+void MeasureFit(Surface* dc, const uint8_t* codes, int32_t* width, int32_t* count);
+
+// --- line layout (layout.cpp) ---
+
+// Lays the article out for the view's width. Returns kLayoutDone,
+// kLayoutNoView, kLayoutNoText, kLayoutBadData or kLayoutNoMemory. On success
+// the view owns text. The dc's font is put back before returning.
+int LayoutText(TextView* view, uint8_t* text, bool release);
+// -1 without a view, -5 for a width or height of 0 or less; otherwise
+// stores them and lays the view's own text out again.
+int ResizeTextView(TextView* view, int width, int height);
+// Grows the line array when index has reached capacity: 0, or -2 when memory
+// runs out or the limit is reached (the list is then ended at index).
+int GrowLineEntries(TextView* view, int index);
+// The first row from which the end of the article fills the view; -1 (and
+// nothing changed) without lines or rows.
+int ComputeLastPageStart(TextView* view);
+
+// --- painting, scrolling and the search highlight (paint.cpp) ---
+
+// 0, or -1 when the view, its text or its lines are missing (or what
+// PaintHighlight returns when a hit is set).
+int PaintTextView(TextView* view, bool clearBackground);
+// -1 without a view; otherwise re-creates the cached fonts, lays out, paints.
+int SetTextViewFont(TextView* view, const FontRecord& font);
+// -1 no view; 1 nothing moved; 3 moved, no repaint asked; else the paint's result.
+int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd);
+// 1 when a line holds offset (firstRow changed), 0 otherwise.
+int ScrollToOffset(TextView* view, int offset);
+int PaintHighlight(TextView* view);
+// Draws again, blue on yellow, the part of the run of count codes drawn from x
+// on the line at y (lineHeight high) that lies in the hit.
+void HighlightRun(TextView* view, const uint8_t* run, int count, int x, int y, int lineHeight);
+// Glyph by glyph in Unicode mode (DrawGlyphRun), else one run (DrawUnits).
+void DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int width, int height);
+void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& box);
+// Converts count codes and draws them with DrawTextW 0x825 in the box.
+void DrawUnits(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height);
+// DrawUnits in opaque mode with the two colours; puts colours and mode back.
+void DrawUnitsColoured(Surface* dc, const uint8_t* codes, int count, int x, int y, int width,
+                       int height, Colour textColour, Colour backColour);
+// Fills (left, top)-(left + width, top + height) with a stock brush.
+void FillBox(Surface* dc, int left, int top, int width, int height, int stockBrush);
