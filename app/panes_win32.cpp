@@ -12,6 +12,7 @@
 namespace {
 
 HDC g_paneDc = nullptr;
+PaintObserver g_paintObserver = nullptr;
 GdiSurface g_surface(nullptr);
 
 constexpr COLORREF kLowerFill = RGB(248, 255, 255);
@@ -46,6 +47,8 @@ void MoveBar(HWND bar, int32_t x, int32_t y, int32_t width, int32_t height) {
 }  // namespace
 
 GdiSurface* PaneSurface() { return &g_surface; }
+
+void SetPaintObserver(PaintObserver observer) { g_paintObserver = observer; }
 
 int32_t ToolbarHeight() {
     HWND toolbar = Hwnd(Reader().toolbar);
@@ -198,6 +201,7 @@ void PaintPanes(HDC dc, HWND window, uint32_t flags) {
         if ((flags & kPaintUpper) && r.upperView) PaintTextView(r.upperView, (flags & kPaintEraseUpper) != 0);
         if (flags & kPaintLower) PaintLowerSection(target);
         TraceMarker("painted 0x%03X", static_cast<unsigned>(flags));
+        if (g_paintObserver) g_paintObserver(flags);
     }
     if (!dc) EndPaint(window, &ps);
 }

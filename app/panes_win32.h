@@ -41,3 +41,8 @@ int32_t ToolbarHeight();
 // The device context both TextViews draw through; released at WM_DESTROY.
 void ReleasePaneDc(HWND mainWindow);
 GdiSurface* PaneSurface();
+
+// Called with the flags of every PaintPanes that drew (tests watch the
+// repaint codes through it). Null: none.
+using PaintObserver = void (*)(uint32_t flags);
+void SetPaintObserver(PaintObserver observer);

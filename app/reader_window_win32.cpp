@@ -4,11 +4,7 @@
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
 #include "app/trace_win32.h"
-#if __has_include("dialogs/about_dialog_win32.h")
 #include "dialogs/about_dialog_win32.h"
-#else
-#define KELVAR_NO_ABOUT_YET 1
-#endif
 #include "dialogs/font_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "settings/reader_state.h"
@@ -159,7 +155,6 @@ void SyncReverseCheck(HWND window, int mode) {
 int HandleCommand(HWND window, unsigned command) {
     if (IsBottomCommand(command)) {
         OnBottomCommand(window, command);
-        TraceMarker("command %u", command);
         return 0;
     }
     switch (command) {
@@ -169,17 +164,14 @@ int HandleCommand(HWND window, unsigned command) {
             SyncReverseCheck(window, kMenuCheckToggle);
             RepaintPanes(window, kRepaintAll);
             break;
-#ifndef KELVAR_NO_ABOUT_YET
         case IDM_CHECK_UPDATES: CheckForUpdates(window); break;
         case IDM_ABOUT: ShowAboutDialog(window); break;
-#endif
         case IDM_EXIT: DestroyWindow(window); break;
         case IDM_FONT:
             if (RunFontDialog(window)) ApplyFontToPanes();
             break;
         default: return 1;
     }
-    TraceMarker("command %u", command);
     return 0;
 }
 
@@ -207,13 +199,14 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             return 0;
         case WM_SIZE: LayoutPanes(window, static_cast<uint32_t>(lParam)); return 0;
         case WM_PAINT: PaintPanes(reinterpret_cast<HDC>(wParam), window, kRepaintWindow); return 0;
-#ifndef KELVAR_NO_ABOUT_YET
         case WM_HELP: ShowAboutDialog(window); return 0;
-#endif
         case WM_KEYDOWN: return OnKeyDown(window, wParam);
-        case WM_COMMAND:
-            if (HandleCommand(window, LOWORD(wParam)) == 0) return 0;
+        case WM_COMMAND: {
+            int notHandled = HandleCommand(window, LOWORD(wParam));
+            TraceMarker("command %u", static_cast<unsigned>(LOWORD(wParam)));
+            if (notHandled == 0) return 0;
             break;
+        }
         case WM_VSCROLL: return OnVScroll(window, wParam, lParam);
         case WM_LBUTTONDOWN: HandleClick(window, LOWORD(lParam), HIWORD(lParam)); return 0;
         case WM_MOUSEWHEEL: OnMouseWheel(window, wParam, lParam); return 0;

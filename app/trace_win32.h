@@ -15,7 +15,9 @@
 //   "kelvar: font dialog"             the first-run font dialog is opening
 //   "kelvar: ready X Y"               start-up done, message loop entered; X Y
 //                                     is the client area's origin on screen
-//   "kelvar: command N"               WM_COMMAND N handled by HandleCommand
+//   "kelvar: command N"               WM_COMMAND N went through HandleCommand,
+//                                     handled or not (after its repaint; after
+//                                     its dialog closed)
 //   "kelvar: layout W H"              LayoutPanes for a client of W x H
 //   "kelvar: quit"                    the main window is being destroyed
 #pragma once

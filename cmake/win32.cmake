@@ -12,6 +12,9 @@ add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FR
 if(KELVAR_WIN32_SRC)
   add_library(kelvar_win32 STATIC ${KELVAR_WIN32_SRC})
   target_link_libraries(kelvar_win32 PUBLIC kelvar_core ${KELVAR_WIN32_LIBS})
+  # The core calls its platform halves (Platform* in *_win32.cpp): a cycle of
+  # static libraries, which CMake resolves by repeating them on the link line.
+  target_link_libraries(kelvar_core PUBLIC kelvar_win32)
 else()
   add_library(kelvar_win32 INTERFACE)
   target_link_libraries(kelvar_win32 INTERFACE kelvar_core ${KELVAR_WIN32_LIBS})

@@ -40,8 +40,8 @@ void InitLink(HWND dialog) {
     if (!link) return;
     HDC dc = GetDC(link);
 
-    WNDPROC previous =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LinkProc)));
+    WNDPROC previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LinkProc)));
     if (previous && previous != LinkProc) g_linkPrevProc = previous;
 
     DeleteLinkFont();
@@ -60,7 +60,8 @@ void InitLink(HWND dialog) {
         SIZE size = {0, 0};
         if (GetTextExtentPoint32W(dc, text, len, &size))
             SetWindowPos(link, nullptr, 0, 0, size.cx + 2 * GetSystemMetrics(SM_CXEDGE),
-                         size.cy + 2 * GetSystemMetrics(SM_CYEDGE), SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+                         size.cy + 2 * GetSystemMetrics(SM_CYEDGE),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
         SelectObject(dc, old);
     }
     if (dc) ReleaseDC(link, dc);
@@ -72,7 +73,8 @@ void DrawLink(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
     int len = GetDlgItemTextW(dialog, id, text, kLinkTextUnits);
     COLORREF oldColour = SetTextColor(item->hDC, kLinkColour);
     int oldMode = SetBkMode(item->hDC, TRANSPARENT);
-    ExtTextOutW(item->hDC, 0, GetSystemMetrics(SM_CYEDGE), ETO_CLIPPED, &item->rcItem, text, UINT(len), nullptr);
+    ExtTextOutW(item->hDC, 0, GetSystemMetrics(SM_CYEDGE), ETO_CLIPPED, &item->rcItem, text, UINT(len),
+                nullptr);
     SetBkMode(item->hDC, oldMode);
     SetTextColor(item->hDC, oldColour);
 }
@@ -81,31 +83,31 @@ void DrawLink(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        InitLink(dialog);
-        return 0;
-    case WM_DRAWITEM:
-        DrawLink(dialog, int(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return 0;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL:
-            EndDialog(dialog, LOWORD(wParam));
-            DeleteLinkFont();
-            return 1;
-        case IDC_ABOUT_LINK:
-            // Only the click: a double click would otherwise open the page once more.
-            if (HIWORD(wParam) == BN_CLICKED) OpenHomePage(GetDlgItem(dialog, IDC_ABOUT_LINK));
+        case WM_INITDIALOG:
+            InitLink(dialog);
+            return 0;
+        case WM_DRAWITEM:
+            DrawLink(dialog, int(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return 0;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK:
+                case IDCANCEL:
+                    EndDialog(dialog, LOWORD(wParam));
+                    DeleteLinkFont();
+                    return 1;
+                case IDC_ABOUT_LINK:
+                    // Only the click: a double click would otherwise open the page once more.
+                    if (HIWORD(wParam) == BN_CLICKED) OpenHomePage(GetDlgItem(dialog, IDC_ABOUT_LINK));
+                    return 0;
+                default:
+                    return 0;
+            }
+        case WM_DESTROY:
+            DeleteLinkFont();  // also when the dialog ends without a command
             return 0;
         default:
             return 0;
-        }
-    case WM_DESTROY:
-        DeleteLinkFont();  // also when the dialog ends without a command
-        return 0;
-    default:
-        return 0;
     }
 }
 
@@ -129,11 +131,14 @@ void OpenLink(HWND owner, const wchar_t* url) {
     ShellExecuteExW(&request);
 }
 
-void OpenHomePage(HWND owner) { OpenLink(owner, reinterpret_cast<const wchar_t*>(HomePageUrl())); }
+void OpenHomePage(HWND owner) {
+    OpenLink(owner, reinterpret_cast<const wchar_t*>(HomePageUrl()));
+}
 
 void CheckForUpdates(HWND owner) {
     char16_t url[kUpdateUrlUnits];
-    if (BuildUpdateUrl(UpdateCheckBase(), url, kUpdateUrlUnits)) OpenLink(owner, reinterpret_cast<const wchar_t*>(url));
+    if (BuildUpdateUrl(UpdateCheckBase(), url, kUpdateUrlUnits))
+        OpenLink(owner, reinterpret_cast<const wchar_t*>(url));
 }
 
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook) {
@@ -142,4 +147,6 @@ ShellOpenHook SetShellOpenHook(ShellOpenHook hook) {
     return previous;
 }
 
-HFONT AboutLinkFont() { return g_linkFont; }
+HFONT AboutLinkFont() {
+    return g_linkFont;
+}

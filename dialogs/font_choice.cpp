@@ -42,8 +42,10 @@ bool CollectFaceEntry(FontFaceList& list, const char16_t* faceName, uint8_t char
     entry->faceName[n] = 0;
     entry->charSet = charSet;
     entry->next = nullptr;
-    if (list.last) list.last->next = entry;
-    else list.first = entry;
+    if (list.last)
+        list.last->next = entry;
+    else
+        list.first = entry;
     list.last = entry;
     return true;
 }

@@ -77,8 +77,10 @@ void ReadFontChoice(HWND dialog, int mode) {
         FontRecord* record = g_state.record;
         if (!record) return;
         if (g_state.sample.lfHeight != 0) record->size = g_state.sample.lfHeight;
-        if (IsDlgButtonChecked(dialog, IDC_FONT_BASE224)) record->displayBase = kDisplayBaseLegacy;
-        else if (IsDlgButtonChecked(dialog, IDC_FONT_BASE5D0)) record->displayBase = kDisplayBaseUnicode;
+        if (IsDlgButtonChecked(dialog, IDC_FONT_BASE224))
+            record->displayBase = kDisplayBaseLegacy;
+        else if (IsDlgButtonChecked(dialog, IDC_FONT_BASE5D0))
+            record->displayBase = kDisplayBaseUnicode;
         if (face[0]) {
             int n = 0;
             for (; n < 31 && face[n]; ++n) record->faceName[n] = face[n];
@@ -110,8 +112,10 @@ void InitFontDialog(HWND dialog, FontRecord* record) {
     if (record->displayBase == 0) record->displayBase = kDisplayBaseUnicode;
 
     ShowSample(dialog, record->displayBase);
-    if (record->displayBase == kDisplayBaseLegacy) CheckDlgButton(dialog, IDC_FONT_BASE224, BST_CHECKED);
-    else if (record->displayBase == kDisplayBaseUnicode) CheckDlgButton(dialog, IDC_FONT_BASE5D0, BST_CHECKED);
+    if (record->displayBase == kDisplayBaseLegacy)
+        CheckDlgButton(dialog, IDC_FONT_BASE224, BST_CHECKED);
+    else if (record->displayBase == kDisplayBaseUnicode)
+        CheckDlgButton(dialog, IDC_FONT_BASE5D0, BST_CHECKED);
 
     HWND owner = GetWindow(dialog, GW_OWNER);
     HDC dc = GetDC(owner);
@@ -148,50 +152,59 @@ void InitFontDialog(HWND dialog, FontRecord* record) {
 
 INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        InitFontDialog(dialog, reinterpret_cast<FontRecord*>(lParam));
-        return 0;  // the focus is set
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDC_FONT_FACES:
-        case IDC_FONT_SIZES:
-            ReadFontChoice(dialog, kSelection);
-            return 0;
-        case IDC_FONT_BASE224:
-            ShowSample(dialog, kDisplayBaseLegacy);
-            ReadFontChoice(dialog, kRefresh);
-            return 0;
-        case IDC_FONT_BASE5D0:
-            ShowSample(dialog, kDisplayBaseUnicode);
-            ReadFontChoice(dialog, kRefresh);
-            return 0;
-        case IDOK:
-            ReadFontChoice(dialog, kCommit);
+        case WM_INITDIALOG:
+            InitFontDialog(dialog, reinterpret_cast<FontRecord*>(lParam));
+            return 0;  // the focus is set
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDC_FONT_FACES:
+                case IDC_FONT_SIZES:
+                    // Only a choice in the list: its focus notifications (at
+                    // opening, or when OK is clicked) would otherwise switch a
+                    // stored legacy base to Unicode behind the user's back.
+                    if (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK)
+                        ReadFontChoice(dialog, kSelection);
+                    return 0;
+                case IDC_FONT_BASE224:
+                    ShowSample(dialog, kDisplayBaseLegacy);
+                    ReadFontChoice(dialog, kRefresh);
+                    return 0;
+                case IDC_FONT_BASE5D0:
+                    ShowSample(dialog, kDisplayBaseUnicode);
+                    ReadFontChoice(dialog, kRefresh);
+                    return 0;
+                case IDOK:
+                    ReadFontChoice(dialog, kCommit);
+                    FreeFontList(g_state.faces);
+                    EndDialog(dialog, IDOK);
+                    return 1;
+                case IDCANCEL:
+                    FreeFontList(g_state.faces);
+                    EndDialog(dialog, IDCANCEL);
+                    return 1;
+                default:
+                    return 0;
+            }
+        case WM_DESTROY:
+            DeleteSampleFont(dialog);
             FreeFontList(g_state.faces);
-            EndDialog(dialog, IDOK);
-            return 1;
-        case IDCANCEL:
-            FreeFontList(g_state.faces);
-            EndDialog(dialog, IDCANCEL);
+            g_state.record = nullptr;
             return 1;
         default:
             return 0;
-        }
-    case WM_DESTROY:
-        DeleteSampleFont(dialog);
-        FreeFontList(g_state.faces);
-        g_state.record = nullptr;
-        return 1;
-    default:
-        return 0;
     }
 }
 
 INT_PTR ShowFontDialog(HWND owner, FontRecord* record) {
     if (!record) return -1;
-    return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_FONT), owner, FontDialogProc, LPARAM(record));
+    return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_FONT), owner, FontDialogProc,
+                           LPARAM(record));
 }
 
-bool RunFontDialog(HWND owner) { return ShowFontDialog(owner, &Reader().font) == IDOK; }
+bool RunFontDialog(HWND owner) {
+    return ShowFontDialog(owner, &Reader().font) == IDOK;
+}
 
-const FontFaceList& FontDialogFaces() { return g_state.faces; }
+const FontFaceList& FontDialogFaces() {
+    return g_state.faces;
+}

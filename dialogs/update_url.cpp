@@ -53,7 +53,8 @@ bool AppendUrlEncoded(char16_t* out, size_t capacity, const char16_t* text) {
 bool BuildUpdateUrl(const char16_t* base, char16_t* out, size_t capacity) {
     if (capacity == 0) return false;
     out[0] = 0;
-    bool ok = AppendPlain(out, capacity, base) && AppendPlain(out, capacity, u"/cgi-bin/upgrade?p=windows/") &&
+    bool ok = AppendPlain(out, capacity, base) &&
+              AppendPlain(out, capacity, u"/cgi-bin/upgrade?p=windows/") &&
               AppendUrlEncoded(out, capacity, kProductPath) && AppendPlain(out, capacity, u"&v=") &&
               AppendPlain(out, capacity, kProductVersion);
     if (!ok) out[0] = 0;

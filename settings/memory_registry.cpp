@@ -3,7 +3,9 @@
 #include <cstring>
 
 namespace {
-char16_t FoldUnit(char16_t u) { return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u; }
+char16_t FoldUnit(char16_t u) {
+    return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u;
+}
 }  // namespace
 
 bool MemoryRegistry::SameName(const std::u16string& stored, const char16_t* name) {
@@ -151,7 +153,9 @@ const MemoryRegistry::Value* MemoryRegistry::Find(const char16_t* path, const ch
     return nullptr;
 }
 
-bool MemoryRegistry::HasKey(const char16_t* path) const { return FindKey(path) != nullptr; }
+bool MemoryRegistry::HasKey(const char16_t* path) const {
+    return FindKey(path) != nullptr;
+}
 
 size_t MemoryRegistry::ValueCount(const char16_t* path) const {
     const Key* key = FindKey(path);

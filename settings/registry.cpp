@@ -5,7 +5,9 @@ SettingsBackend* g_backend = nullptr;  // null: the platform's
 char16_t g_prefix[kMaxKeyPath + 1] = {};
 }  // namespace
 
-SettingsBackend& CurrentSettingsBackend() { return g_backend ? *g_backend : PlatformSettingsBackend(); }
+SettingsBackend& CurrentSettingsBackend() {
+    return g_backend ? *g_backend : PlatformSettingsBackend();
+}
 
 SettingsBackend* SetSettingsBackend(SettingsBackend* backend) {
     SettingsBackend* old = g_backend;
@@ -20,4 +22,6 @@ void SetSettingsRootPrefix(const char16_t* prefix) {
     g_prefix[n] = 0;
 }
 
-const char16_t* SettingsRootPrefix() { return g_prefix; }
+const char16_t* SettingsRootPrefix() {
+    return g_prefix;
+}

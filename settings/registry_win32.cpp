@@ -3,7 +3,9 @@
 #include "settings/registry.h"
 
 namespace {
-const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+const wchar_t* W(const char16_t* text) {
+    return reinterpret_cast<const wchar_t*>(text);
+}
 
 // The real registry of the current user.
 class Win32Registry : public SettingsBackend {
@@ -31,14 +33,15 @@ public:
     bool ReadValue(SettingsKey key, const char16_t* name, void* data, uint32_t* size) override {
         if (!size) return false;
         DWORD s = *size;
-        LONG rc = RegQueryValueExW(static_cast<HKEY>(key), W(name), nullptr, nullptr, static_cast<BYTE*>(data), &s);
+        LONG rc =
+            RegQueryValueExW(static_cast<HKEY>(key), W(name), nullptr, nullptr, static_cast<BYTE*>(data), &s);
         *size = s;
         return rc == ERROR_SUCCESS;
     }
     bool SetValue(SettingsKey key, const char16_t* name, uint32_t type, const void* data,
                   uint32_t size) override {
-        return RegSetValueExW(static_cast<HKEY>(key), W(name), 0, type, static_cast<const BYTE*>(data), size) ==
-               ERROR_SUCCESS;
+        return RegSetValueExW(static_cast<HKEY>(key), W(name), 0, type, static_cast<const BYTE*>(data),
+                              size) == ERROR_SUCCESS;
     }
     void CloseKey(SettingsKey key) override {
         if (key) RegCloseKey(static_cast<HKEY>(key));

@@ -16,4 +16,6 @@ void PlatformDeleteMarkers(void* markers[kMarkerCount]) {
         if (markers[i]) DeleteObject(static_cast<HBITMAP>(markers[i]));
 }
 
-void PlatformPostQuit(int exitCode) { PostQuitMessage(exitCode); }
+void PlatformPostQuit(int exitCode) {
+    PostQuitMessage(exitCode);
+}

@@ -212,7 +212,9 @@ int WriteSettingBlock(const char16_t* name, const void* bytes, uint32_t size) {
     return SetValue(name, kRegBinary, bytes, size);
 }
 
-int32_t ReadGutter() { return ReadRegistryInt(kMakerKey, u"SurroundingGutter", kDefaultGutter); }
+int32_t ReadGutter() {
+    return ReadRegistryInt(kMakerKey, u"SurroundingGutter", kDefaultGutter);
+}
 
 void LoadSettings() {
     ReaderState& r = Reader();
@@ -268,7 +270,8 @@ void SaveSettingsAndQuit() {
     if (face[0]) WriteSettingString(u"FontName", face);
 
     if (r.font.size != 0) WriteSettingDword(u"FontSize", static_cast<uint32_t>(r.font.size));
-    if (r.font.displayBase != 0) WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(r.font.displayBase));
+    if (r.font.displayBase != 0)
+        WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(r.font.displayBase));
 
     TextView* upper = r.upperView;
     r.upperView = nullptr;
@@ -292,4 +295,6 @@ void SaveSettingsAndQuit() {
     PlatformPostQuit(0);
 }
 
-int QuitPostCount() { return g_quitPosts; }
+int QuitPostCount() {
+    return g_quitPosts;
+}

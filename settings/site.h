@@ -3,6 +3,12 @@
 // page, and the scheme and host in front of the update-check path.
 #pragma once
 
-inline const char16_t* SiteAddress() { return u"www.halvenet.example"; }
-inline const char16_t* HomePageUrl() { return u"http://www.halvenet.example/"; }
-inline const char16_t* UpdateCheckBase() { return u"http://www.halvenet.example"; }
+inline const char16_t* SiteAddress() {
+    return u"www.halvenet.example";
+}
+inline const char16_t* HomePageUrl() {
+    return u"http://www.halvenet.example/";
+}
+inline const char16_t* UpdateCheckBase() {
+    return u"http://www.halvenet.example";
+}

@@ -266,6 +266,11 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
             case kParaAlignCentre: x = view_->left + margin_ + (width - shift - lineWidth) / 2; break;
             default: x = view_->left + shift; break;
         }
+        // Only a line forced past its allowance can start left of the view;
+        // keep it in sight (and in 16 bits).
+        if (x < view_->left) x = view_->left;
+        if (x < 0) x = 0;
+        if (x > 0xFFFF) x = 0xFFFF;
         line->offset = static_cast<uint16_t>(display_ ? textOffset + length - start - n : textOffset + q);
         line->count = static_cast<uint16_t>(n);
         line->x = static_cast<uint16_t>(x);

@@ -1,4 +1,5 @@
 // Painting a laid-out view, scrolling it by rows, and the search highlight.
+#include <algorithm>
 #include <cstddef>
 
 #include "settings/reader_state.h"
@@ -14,9 +15,6 @@ constexpr uint8_t kHolamCode = 31;       // sits at the left edge of the glyph b
 constexpr int kHolamCell = 3;
 constexpr char16_t kHolamUnit = 0x05B9;
 constexpr int32_t kNoAllowance = 0x7FFF;
-// Glyphs are drawn unclipped: a point's ink is often wider than a narrow
-// letter's cell, and a letter's ink may overhang its advance by a pixel.
-constexpr uint32_t kGlyphFormat = kDtCentredRun | kDtNoClip;
 
 bool UnicodeMode() { return Reader().font.displayBase == kDisplayBaseUnicode; }
 
@@ -98,14 +96,33 @@ const PointInk* CurrentPointInk(TextView* view) {
     return nullptr;
 }
 
-// One unit centred in the cell; a point's cell is moved so that its ink,
-// not its pen, is centred.
-void DrawGlyph(Surface* dc, const PointInk* ink, char16_t unit, const Rect& cell) {
+int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+
+// One unit centred in its cell. A letter is drawn as it is and clipped to the
+// cell. A point has no advance: it is drawn with its ink, not its pen,
+// centred in the cell, and clipped only by the view, since its ink is often
+// wider than a narrow letter's cell.
+void DrawGlyph(TextView* view, const PointInk* ink, char16_t unit, const Rect& cell) {
+    Surface* dc = view->dc;
+    if (!IsPointUnit(unit)) {
+        Rect r = cell;
+        dc->DrawTextUnits(&unit, 1, &r, kDtCentredRun);
+        return;
+    }
+    const int shift = PointShift(ink, unit);
+    // Where DrawTextW puts the pen of a zero-width unit centred in the cell.
+    const int32_t pen = FloorHalf(cell.left + cell.right) + shift;
+    const int32_t reach = std::min(pen - view->left, view->left + view->width - pen);
     Rect r = cell;
-    int shift = PointShift(ink, unit);
-    r.left += shift;
-    r.right += shift;
-    dc->DrawTextUnits(&unit, 1, &r, kGlyphFormat);
+    if (reach > (cell.right - cell.left) / 2) {
+        // Centred in a rectangle symmetric about the pen keeps the pen there.
+        r.left = pen - reach;
+        r.right = pen + reach;
+    } else {
+        r.left += shift;
+        r.right += shift;
+    }
+    dc->DrawTextUnits(&unit, 1, &r, kDtCentredRun);
 }
 
 void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t x, int32_t y,
@@ -340,7 +357,12 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
     const PointInk* ink = CurrentPointInk(view);
     const GlyphWidths* widths = view->widths;
 
+    // The glyph before the first one drawn is an empty one at the box's
+    // right end, so that a point at the run's end (a hit that stops between
+    // a point and its letter) stays at the end instead of pulling every
+    // glyph after it left by the box's width.
     Rect cell = box;
+    cell.left = box.right;
     int32_t previous = 0;
     for (int i = count - 1; i >= 0; --i) {
         const uint8_t c = codes[i];
@@ -361,7 +383,7 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
             units.second = units.first;
             units.first = letter;
         }
-        DrawGlyph(dc, ink, units.first, cell);
+        DrawGlyph(view, ink, units.first, cell);
         if (units.second != 0) {
             const bool holam = units.second == kHolamUnit;
             if (holam) {
@@ -370,7 +392,7 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
                 cell.left -= 2;
                 previous = kHolamCell;
             }
-            DrawGlyph(dc, ink, units.second, cell);
+            DrawGlyph(view, ink, units.second, cell);
             if (holam) cell.left += 2;
         }
         cell.right = cell.left;

@@ -79,7 +79,6 @@ constexpr uint32_t kDtCenter = 0x0001;      // DT_CENTER
 constexpr uint32_t kDtRight = 0x0002;       // DT_RIGHT
 constexpr uint32_t kDtVCenter = 0x0004;     // DT_VCENTER
 constexpr uint32_t kDtSingleLine = 0x0020;  // DT_SINGLELINE
-constexpr uint32_t kDtNoClip = 0x0100;      // DT_NOCLIP
 constexpr uint32_t kDtNoPrefix = 0x0800;    // DT_NOPREFIX
 constexpr uint32_t kDtCentredRun = 0x0825;  // centred both ways, one line, no prefix
 // CreatePen style.

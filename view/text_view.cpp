@@ -206,30 +206,6 @@ int UnitsOfCode(uint8_t c, bool unicode) {
     return LegacyMap(c) ? 1 : 0;
 }
 
-bool ReverseApplies(int32_t displayBase) {
-    return displayBase != kDisplayBaseLegacyLatin && (Reader().flags & kFlagReverse);
-}
-
-// Puts mirrored units back in code order (the mirror is its own inverse).
-void Unmirror(char16_t* units, int32_t n) {
-    for (int32_t i = 0, j = n - 1; i <= j; ++i, --j) {
-        char16_t a = units[i];
-        char16_t b = units[j];
-        auto partner = [](char16_t u) -> char16_t {
-            switch (u) {
-                case u'(': return u')';
-                case u')': return u'(';
-                case u'[': return u']';
-                case u']': return u'[';
-                case u'{': return u'}';
-                case u'}': return u'{';
-                default: return u;
-            }
-        };
-        units[i] = partner(b);
-        units[j] = partner(a);
-    }
-}
 }  // namespace
 
 // The platform counts its fit in units while callers want codes: the units are
@@ -245,13 +221,15 @@ void MeasureFit(Surface* dc, const uint8_t* codes, int32_t* width, int32_t* coun
     int32_t n = 0;
     while (n < most && codes[n]) ++n;  // never convert past the terminator
     if (n == 0) return;
+    // Measured in code order: the Reverse step would put the last codes first.
     int32_t extra = 0;
+    const uint32_t flags = Reader().flags;
+    Reader().flags = flags & ~kFlagReverse;
     char16_t* units = MapToDisplay(codes, n, &SharedConversionBuffer(), &extra);
+    Reader().flags = flags;
     if (!units) return;
-    const int32_t displayBase = Reader().font.displayBase;
-    const bool unicode = displayBase == kDisplayBaseUnicode;
+    const bool unicode = Reader().font.displayBase == kDisplayBaseUnicode;
     const int32_t unitCount = n + extra;
-    if (ReverseApplies(displayBase)) Unmirror(units, unitCount);
     int fitUnits = 0;
     Size size{0, 0};
     if (!dc->MeasureExtentFit(units, unitCount, allowed < 0 ? 0 : allowed, &fitUnits, &size)) return;

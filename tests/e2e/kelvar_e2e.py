@@ -256,25 +256,22 @@ def is_dark(r, g, b):
     return r + g + b < 300
 
 
-def vertical_shift(before, after, x0, x1, y0, y1, max_shift):
-    """The s in 0..max_shift for which after's rows y0..y1-s equal before's
-    rows y0+s..y1 (content moved up by s pixels), or None. Rows that are
-    blank in both are ignored when scoring so an empty pane does not match."""
+def vertical_shift(before, after, x0, x1, y0, y1, max_shift, min_overlap=20, share=1.0):
+    """The smallest s in 0..max_shift for which after's rows y0..y1-s equal
+    before's rows y0+s..y1 (content moved up by s pixels), or None. At least
+    min_overlap rows must overlap, at least share of them must be equal, and
+    at least three equal rows must carry ink, so blank stretches do not
+    match. A share below 1 allows for marks of a neighbouring row that reach
+    into the overlap on one side only."""
     a = before.region(x0, y0, x1, y1)
     b = after.region(x0, y0, x1, y1)
-    blank = a[0] if a else b""
+    blank = bytes(before.px(x0, y0)) * (x1 - x0)
     for s in range(0, max_shift + 1):
         n = len(a) - s
-        if n < 20:
+        if n < min_overlap:
             break
-        same = 0
-        inked = 0
-        for i in range(n):
-            if b[i] == a[i + s]:
-                same += 1
-                if a[i + s] != blank:
-                    inked += 1
-        if same == n and inked >= 3:
+        equal = [i for i in range(n) if b[i] == a[i + s]]
+        if len(equal) >= share * n and sum(1 for i in equal if a[i + s] != blank) >= 3:
             return s
     return None
 
@@ -359,6 +356,21 @@ class Reader:
         w, h = self.client_size()
         ox, oy = self.client_offset()
         return crop(img, ox, oy, w, h)
+
+    def settled_shot(self, before=None, timeout=3, name=None):
+        """A client shot once the picture differs from before (when given)
+        and has stopped changing; for changes that log no marker."""
+        deadline = time.monotonic() + timeout
+        last = self.shot()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            cur = self.shot()
+            if cur.data == last.data and (before is None or cur.data != before.data):
+                break
+            last = cur
+        if name:
+            return self.shot(name)
+        return last
 
     def client_offset(self):
         """The client area's origin inside the X window."""
@@ -508,9 +520,14 @@ class Layout:
         self.toolbar_h = self._toolbar_height()
 
     def _toolbar_height(self):
-        # The toolbar ends where the upper pane's white area starts at x = 1.
-        for y in range(self.height):
-            if self.img.px(1, y) == WHITE:
+        # The upper scroll bar starts right below the toolbar: walk down its
+        # column until the toolbar's background ends.
+        x = self.width - SCROLL_W // 2
+        if self.width <= SCROLL_W or self.height < 4:
+            return None
+        background = self.img.px(x, 2)
+        for y in range(3, min(self.height, 80)):
+            if self.img.px(x, y) != background:
                 return y
         return None
 
@@ -518,27 +535,25 @@ class Layout:
         """(upper, lower) pane rectangles (x0, y0, x1, y1) from the band."""
         if self.band_top is None or self.toolbar_h is None:
             return None, None
-        x0, x1 = gutter, self.width - gutter - SCROLL_W - gutter
-        upper = (x0, self.toolbar_h + gutter - 1, x1, self.band_top - 2)
-        lower = (x0, self.band_top + 2 + gutter // 2, x1, self.height - gutter)
+        x0, x1 = gutter, self.width - gutter - SCROLL_W
+        upper = (x0, self.toolbar_h - 1 + gutter, x1, self.band_top - 2)
+        lower = (x0, self.band_top + gutter // 2, x1, self.height - gutter)
         return upper, lower
 
-    def bar_column(self):
-        return self.width - SCROLL_W + SCROLL_W // 2
 
-
-def check_layout(res, lay, what, lower_expected=True):
-    """The green band, the white upper pane and near-white lower section with
-    dark text pixels in each, and the two scroll bars."""
+def check_layout(res, lay, what, code=12, lower_bg=(LOWER_FILL,)):
+    """The green band where the split rule puts it, the white upper pane and
+    the lower pane with dark text pixels in each, and the two scroll bars."""
     img = lay.img
     res.check(what + ": green band is two full rows", len(lay.band) == 2 and
               lay.band[1] == lay.band[0] + 1, "band rows %r" % lay.band[:6])
-    res.check(what + ": toolbar found", lay.toolbar_h is not None and 15 < lay.toolbar_h < 45,
-              "toolbar height %r" % lay.toolbar_h)
-    upper, lower = lay.pane_boxes()
-    if upper is None:
-        res.check(what + ": panes found", False)
+    tb = lay.toolbar_h
+    res.check(what + ": toolbar found", tb is not None and 20 <= tb <= 40, "toolbar height %r" % tb)
+    if tb is None or lay.band_top is None:
         return
+    res.equal(what + ": band row for fraction %d" % code, lay.band_top,
+              expected_band(lay.height, tb, code))
+    upper, lower = lay.pane_boxes()
     ux0, uy0, ux1, uy1 = upper
     area = (ux1 - ux0) * (uy1 - uy0)
     white = img.count(ux0, uy0, ux1, uy1, lambda r, g, b: (r, g, b) == WHITE)
@@ -546,31 +561,33 @@ def check_layout(res, lay, what, lower_expected=True):
     res.check(what + ": upper pane white with dark text",
               area > 0 and white > area * 0.6 and dark > area * 0.005,
               "white %d dark %d of %d" % (white, dark, area))
-    if lower_expected:
-        lx0, ly0, lx1, ly1 = lower
-        area = max(0, (lx1 - lx0) * (ly1 - ly0))
-        fill = img.count(lx0, ly0, lx1, ly1, lambda r, g, b: (r, g, b) == LOWER_FILL)
+    lx0, ly0, lx1, ly1 = lower
+    area = max(0, (lx1 - lx0) * (ly1 - ly0))
+    if area > 0:
+        fill = img.count(lx0, ly0, lx1, ly1, lambda r, g, b: (r, g, b) in lower_bg)
         dark = img.count(lx0, ly0, lx1, ly1, is_dark)
-        res.check(what + ": lower pane near-white with dark text",
-                  area > 0 and fill > area * 0.6 and dark > area * 0.005,
-                  "fill %d dark %d of %d" % (fill, dark, area))
-    # Scroll bars: the column right of the panes is neither pane colour, and
-    # carries dark arrow pixels at both ends of each bar.
+        res.check(what + ": lower pane %s with dark text" % "/".join(map(str, lower_bg)),
+                  fill > area * 0.6 and dark > area * 0.005,
+                  "background %d dark %d of %d" % (fill, dark, area))
+    # Below the band, outside the lower pane, the near-white fill shows.
+    if lay.band_top + 3 < ly0:
+        res.equal(what + ": near-white fill below the band", img.px(2, lay.band_top + 3), LOWER_FILL)
+    # Scroll bars: each has its arrow buttons, with dark arrow ink, at both
+    # ends of its column: the upper from the toolbar to the band, the lower
+    # from the band to the client bottom.
     bx = lay.width - SCROLL_W
-    bars = [(lay.toolbar_h, lay.band_top)]
-    if lower_expected:
-        bars.append((lay.band_top + 2, lay.height))
-    for i, (y0, y1) in enumerate(bars):
-        name = "%s: %s scroll bar" % (what, "upper" if i == 0 else "lower")
-        if y1 - y0 < 3 * SCROLL_W:
+    bars = [("upper", tb, lay.band_top), ("lower", lay.band_top + 2, lay.height)]
+    for name, y0, y1 in bars:
+        name = "%s: %s scroll bar" % (what, name)
+        if y1 - y0 < 2 * SCROLL_W:
             res.check(name, False, "bar too short: %d..%d" % (y0, y1))
             continue
-        plain = img.count(bx, y0, lay.width, y1,
-                          lambda r, g, b: (r, g, b) in (WHITE, LOWER_FILL, GREEN))
         top_arrow = img.count(bx, y0, lay.width, y0 + SCROLL_W, is_dark)
-        bot_arrow = img.count(bx, y1 - SCROLL_W - 2, lay.width, y1, is_dark)
-        res.check(name, plain < (y1 - y0) * SCROLL_W * 0.2 and top_arrow > 3 and bot_arrow > 3,
-                  "plain %d, arrow ink %d/%d" % (plain, top_arrow, bot_arrow))
+        bot_arrow = img.count(bx, y1 - SCROLL_W, lay.width, y1, is_dark)
+        edge = img.count(bx, y0, lay.width, y0 + 1, lambda r, g, b: (r, g, b) not in
+                         (WHITE, LOWER_FILL, GREEN))
+        res.check(name, top_arrow >= 3 and bot_arrow >= 3 and edge > SCROLL_W // 2,
+                  "arrow ink %d/%d, top edge %d" % (top_arrow, bot_arrow, edge))
 
 
 def expected_band(client_h, toolbar_h, code, gutter=10):

@@ -33,11 +33,12 @@ def body(h):
     if dlg:
         k.screenshot(dlg, h.out_dir + "/run1-font-dialog.png")
         k.activate(dlg)
-        xd = k.xdotool("key", "Escape")
+        k.xdotool("key", "Escape")
         res.check("run1: Escape closes the font dialog", k.window_gone(FONT_DIALOG, 5))
     res.check("run1: start-up finished", r.wait_ready(10) is not None)
+    # The dialog's font change repaints each pane erased to white.
     lay = k.Layout(r.shot("run1-main"))
-    k.check_layout(res, lay, "run1 after Cancel")
+    k.check_layout(res, lay, "run1 after Cancel", lower_bg=(k.WHITE, k.LOWER_FILL))
     close_and_check(h, r, "run1")
     v = h.wine.product_values() or {}
     res.check("run1: FontName not written after Cancel", "FontName" not in v, repr(v.get("FontName")))
@@ -55,16 +56,23 @@ def body(h):
     res.check("run2: font dialog opens again after Cancel", dlg is not None)
     if dlg:
         k.activate(dlg)
+        # No face is selected at first; E picks the first face starting with
+        # E in the focused face list.
+        k.xdotool("key", "--delay", 40, "E")
+        time.sleep(0.2)
+        k.screenshot(dlg, h.out_dir + "/run2-font-dialog-picked.png")
         k.xdotool("key", "Return")
         res.check("run2: Enter closes the font dialog", k.window_gone(FONT_DIALOG, 5))
     r.wait_ready(10)
     lay = k.Layout(r.shot("run2-main"))
-    k.check_layout(res, lay, "run2 after OK")
+    k.check_layout(res, lay, "run2 after OK", lower_bg=(k.WHITE, k.LOWER_FILL))
     geo = r.geometry()
     close_and_check(h, r, "run2")
     v = h.wine.product_values() or {}
     face = v.get("FontName")
-    res.check("run2: OK stores a face name", isinstance(face, str) and 0 < len(face) <= 31, repr(face))
+    res.check("run2: OK stores the face picked", isinstance(face, str) and face.startswith("E")
+              and len(face) <= 31, repr(face))
+    res.equal("run2: a Hebrew face keeps the Unicode mapping", v.get("FontAsciiBase"), 1488)
     # The saved placement is the window as it was on screen.
     res.equal("run2: saved Left/Top/Width/Height match the window",
               (v.get("Left"), v.get("Top"), v.get("Width"), v.get("Height")), geo)

@@ -42,7 +42,9 @@ def body(h):
     time.sleep(0.3)
     res.equal("only one reader window", len(k.window_ids(k.TITLE_RE)), 1)
     res.check("first copy's window is active again", caption_active(first))
-    res.equal("first copy's window has the X focus", k.focused_window(), first.wid)
+    # X focus need not follow a foreground change made by another process
+    # under Wine; the active caption is the Win32 fact.
+    k.log("info: X focus on %s, first copy's window %s" % (k.focused_window(), first.wid))
     k.screenshot(first.wid, h.out_dir + "/first-brought-forward.png")
     res.check("first copy keeps running", first.alive())
     res.check("no Choose Section dialog opened",

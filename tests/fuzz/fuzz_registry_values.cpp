@@ -12,8 +12,19 @@
 
 namespace {
 const char16_t* const kNames[] = {
-    u"FontName", u"SearchString", u"FontSize", u"FontAsciiBase", u"LastPosition", u"Flags", u"Lesson",
-    u"BottomSection", u"BottomSectionLastPosition", u"Bookmarks", u"Top", u"showCmd", u"DevMode",
+    u"FontName",
+    u"SearchString",
+    u"FontSize",
+    u"FontAsciiBase",
+    u"LastPosition",
+    u"Flags",
+    u"Lesson",
+    u"BottomSection",
+    u"BottomSectionLastPosition",
+    u"Bookmarks",
+    u"Top",
+    u"showCmd",
+    u"DevMode",
     u"SurroundingGutter",
 };
 constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];

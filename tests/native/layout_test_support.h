@@ -42,7 +42,43 @@ inline uint8_t* Owned(const std::vector<uint8_t>& bytes) {
 
 inline uint8_t* Owned(const std::vector<Rec>& records) { return Owned(Bytes(records)); }
 
-class ViewTest : public ::testing::Test {
+// Every non-space code of every text record lies in exactly one line, as a
+// counted code or as part of a label.
+inline void ExpectEveryCodeOnce(const TextView* view) {
+    const uint8_t* text = view->text;
+    std::vector<int> covered(65536, 0);
+    for (int i = 0; i < view->lineCount; ++i) {
+        const LineEntry& l = view->lines[i];
+        if ((l.flags & 7) == 7) continue;
+        int begin = l.offset;
+        int end = l.offset + l.count;
+        if (l.labelWidth && (l.flags & 0x10)) {
+            end = l.offset + l.count;
+            while (text[end]) ++end;  // the label runs to the terminator
+        } else if (l.labelWidth) {
+            int e = l.offset;
+            while (text[e] && text[e] != ' ') ++e;
+            while (text[e] == ' ') ++e;
+            end = e + l.count;
+        }
+        for (int o = begin; o < end; ++o) ++covered[o];
+    }
+    int p = 0;
+    while (text[p]) {
+        int t = p + 2;
+        bool rule = (text[p] & 7) == 7;
+        for (; text[t]; ++t) {
+            if (rule) continue;
+            if (text[t] == ' ')
+                EXPECT_LE(covered[t], 1) << "offset " << t;
+            else
+                EXPECT_EQ(covered[t], 1) << "offset " << t;
+        }
+        p = t + 1;
+    }
+}
+
+class TextViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetReaderState();

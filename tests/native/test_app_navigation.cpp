@@ -39,11 +39,12 @@ std::vector<uint8_t> Resource(const std::vector<uint8_t>& text) {
         packed.insert(packed.end(), text.begin() + i, text.begin() + i + n);
     }
     size_t stored = 4 + packed.size() + 4;
-    std::vector<uint8_t> r = {uint8_t(stored >> 8),        uint8_t(stored), 0, 1, 0, 1,
-                              uint8_t(packed.size() >> 8), uint8_t(packed.size()),
-                              uint8_t(text.size() >> 8),   uint8_t(text.size())};
-    r.insert(r.end(), packed.begin(), packed.end());
-    r.insert(r.end(), 4, 0);
+    const uint8_t header[10] = {uint8_t(stored >> 8),        uint8_t(stored), 0, 1, 0, 1,
+                                uint8_t(packed.size() >> 8), uint8_t(packed.size()),
+                                uint8_t(text.size() >> 8),   uint8_t(text.size())};
+    std::vector<uint8_t> r(header, header + 10);
+    for (uint8_t b : packed) r.push_back(b);
+    r.resize(r.size() + 4, 0);
     return r;
 }
 

@@ -23,8 +23,8 @@ TEST(FontSizeList, StoredSizeIsInsertedOnceInOrderAndSelected) {
         int insertAt;   // -1: the plain list
         int selection;  // index into the resulting list
     } cases[] = {
-        {13, 3, 3},  {12, -1, 2}, {5, 0, 0},   {80, -1, -1}, {0, -1, -1}, {72, -1, 13},
-        {71, 13, 13}, {1, 0, 0},  {3, 0, 0},   {33, 12, 12}, {-5, -1, -1}, {100, -1, -1},
+        {13, 3, 3},   {12, -1, 2}, {5, 0, 0}, {80, -1, -1}, {0, -1, -1},  {72, -1, 13},
+        {71, 13, 13}, {1, 0, 0},   {3, 0, 0}, {33, 12, 12}, {-5, -1, -1}, {100, -1, -1},
     };
     for (const Case& c : cases) {
         int selection;
@@ -82,13 +82,14 @@ std::vector<std::u16string> Names(const FontFaceList& list) {
 TEST(FontFaceList, EachFaceOnceHebrewWhenAnyReportIsHebrew) {
     // A platform that reports a face once per character set.
     const Reported reports[] = {
-        {u"DejaVu Sans", 0},   {u"DejaVu Sans", 161}, {u"DejaVu Sans", 177}, {u"DejaVu Sans", 204},
-        {u"Miriam CLM", 177},  {u"Miriam CLM", 0},    {u"Courier", 0},       {u"Courier", 238},
+        {u"DejaVu Sans", 0},  {u"DejaVu Sans", 161}, {u"DejaVu Sans", 177}, {u"DejaVu Sans", 204},
+        {u"Miriam CLM", 177}, {u"Miriam CLM", 0},    {u"Courier", 0},       {u"Courier", 238},
         {u"dejavu sans", 0},  // a different face name: names compare exactly
     };
     FontFaceList list = {};
     for (const Reported& r : reports) ASSERT_TRUE(CollectFaceEntry(list, r.face, r.charSet));
-    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"DejaVu Sans", u"Miriam CLM", u"Courier", u"dejavu sans"}));
+    EXPECT_EQ(Names(list),
+              (std::vector<std::u16string>{u"DejaVu Sans", u"Miriam CLM", u"Courier", u"dejavu sans"}));
     EXPECT_EQ(FindFontFace(list, u"DejaVu Sans")->charSet, kHebrewCharSet);
     EXPECT_EQ(FindFontFace(list, u"Miriam CLM")->charSet, kHebrewCharSet);
     EXPECT_NE(FindFontFace(list, u"Courier")->charSet, kHebrewCharSet);

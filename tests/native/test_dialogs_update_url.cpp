@@ -34,7 +34,8 @@ TEST(UpdateUrl, EncodingRules) {
         {u"\u05D0\uFB2A", u"%5D0%FB2A"},  // wider units keep all their digits
         {u"", u""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Encoded(c.in), std::u16string(c.out)) << std::u16string(c.in).size();
+    for (const Case& c : cases)
+        EXPECT_EQ(Encoded(c.in), std::u16string(c.out)) << std::u16string(c.in).size();
 }
 
 TEST(UpdateUrl, TooLongForTheBufferIsRefused) {

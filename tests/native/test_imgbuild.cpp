@@ -15,7 +15,9 @@ namespace {
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
 
 std::vector<uint8_t> ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -25,7 +27,9 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
 class TempDir {
 public:
     explicit TempDir(const std::string& tag) {
-        path_ = fs::temp_directory_path() / ("kelvar_imgbuild_" + tag + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        path_ =
+            fs::temp_directory_path() / ("kelvar_imgbuild_" + tag + "_" +
+                                         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         fs::remove_all(path_);
         fs::create_directories(path_ / "src");
     }
@@ -90,7 +94,8 @@ TEST(ImgBuild, StripBitmapHeaderPaletteAndPixels) {
 }
 
 TEST(ImgBuild, MonochromeRowsArePaddedToFourBytes) {
-    const std::string text = "format bmp\ndepth 1\ncolour k 000000\ncolour . ffffff\nimage 9 2\nk.......k\n.kkkkkkk.\n";
+    const std::string text =
+        "format bmp\ndepth 1\ncolour k 000000\ncolour . ffffff\nimage 9 2\nk.......k\n.kkkkkkk.\n";
     imgbuild::ImageSource src;
     std::string error;
     ASSERT_TRUE(imgbuild::ParseImageSource(text, "m.img", "m", src, error)) << error;
@@ -176,14 +181,16 @@ TEST(ImgBuild, BadSourcesNameFileAndLineAndWriteNothing) {
 TEST(ImgBuild, ShippedSourcesBuildTheResourceImages) {
     TempDir dir("shipped");
     std::string error;
-    ASSERT_EQ(imgbuild::BuildImages(std::string(KELVAR_SOURCE_DIR) + "/resources/images", dir.out().string(), error), 6)
+    ASSERT_EQ(imgbuild::BuildImages(std::string(KELVAR_SOURCE_DIR) + "/resources/images", dir.out().string(),
+                                    error),
+              6)
         << error;
     struct Want {
         const char* name;
         uint32_t width, height;
         uint16_t depth;
     } bitmaps[] = {
-        {"toolbar114.bmp", 96, 16, 4}, {"logo113.bmp", 29, 33, 1},  {"marker201.bmp", 9, 9, 1},
+        {"toolbar114.bmp", 96, 16, 4}, {"logo113.bmp", 29, 33, 1}, {"marker201.bmp", 9, 9, 1},
         {"marker202.bmp", 9, 9, 1},    {"marker203.bmp", 9, 9, 1},
     };
     for (const Want& w : bitmaps) {
@@ -195,9 +202,10 @@ TEST(ImgBuild, ShippedSourcesBuildTheResourceImages) {
         EXPECT_EQ(U32(b, 2), b.size()) << w.name;
     }
     // The markers: black frame, white inside; plus / minus / page differ at the centre column.
-    std::vector<uint8_t> plus = ReadAll(dir.out() / "marker201.bmp"), minus = ReadAll(dir.out() / "marker202.bmp");
-    EXPECT_EQ(U32(plus, 54), 0u);            // index 0 black
-    EXPECT_EQ(U32(plus, 58), 0x00FFFFFFu);   // index 1 white
+    std::vector<uint8_t> plus = ReadAll(dir.out() / "marker201.bmp"),
+                         minus = ReadAll(dir.out() / "marker202.bmp");
+    EXPECT_EQ(U32(plus, 54), 0u);           // index 0 black
+    EXPECT_EQ(U32(plus, 58), 0x00FFFFFFu);  // index 1 white
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(BmpPixel(plus, i, 0), 0u);
         EXPECT_EQ(BmpPixel(plus, 0, i), 0u);

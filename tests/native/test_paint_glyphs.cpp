@@ -11,10 +11,16 @@ using Kind = FakeSurface::CallKind;
 
 namespace {
 
-constexpr uint32_t kGlyph = kDtCentredRun | kDtNoClip;
 constexpr char16_t kQamats = 0x05B8;
 constexpr char16_t kHolam = 0x05B9;
 
+bool IsPoint(char16_t u) { return u >= 0x05B0 && u <= 0x05BC; }
+
+// Where the pen of a zero-width unit lands when DrawTextW centres it.
+int Pen(const Rect& r) { return (r.left + r.right) / 2; }
+
+// A letter by its cell; a point by its pen (left == right), since its
+// rectangle only bounds the clipping.
 struct Drawn {
     char16_t unit;
     int left, right;
@@ -42,11 +48,14 @@ protected:
         DrawGlyphRun(view, codes.data(), static_cast<int>(codes.size()), Rect{left, 5, right, 25});
         std::vector<Drawn> out;
         for (const auto& c : Draws()) {
-            EXPECT_EQ(c.format, kGlyph);
+            EXPECT_EQ(c.format, kDtCentredRun);
             EXPECT_EQ(c.rect.top, 5);
             EXPECT_EQ(c.rect.bottom, 25);
             EXPECT_EQ(c.units.size(), 1u);
-            out.push_back(Drawn{c.units[0], c.rect.left, c.rect.right});
+            if (IsPoint(c.units[0]))
+                out.push_back(Drawn{c.units[0], Pen(c.rect), Pen(c.rect)});
+            else
+                out.push_back(Drawn{c.units[0], c.rect.left, c.rect.right});
         }
         return out;
     }
@@ -56,21 +65,26 @@ TEST_F(GlyphTest, PointIsCentredInTheCellOfTheLetterAfterIt) {
     // Stored (display order): alef, qamats, bet. Bet ends the box, the
     // qamats shares its cell, alef stands left of bet.
     EXPECT_EQ(Run({0x61, 0x16, 0x62}),
-              (std::vector<Drawn>{{Letter('b'), 136, 150}, {kQamats, 136, 150}, {Letter('a'), 124, 136}}));
+              (std::vector<Drawn>{{Letter('b'), 136, 150}, {kQamats, 143, 143}, {Letter('a'), 124, 136}}));
     EXPECT_EQ(dc.backMode(), kBkTransparent);
 }
 
 TEST_F(GlyphTest, HolamSitsAtTheLeftEdgeOfItsLetter) {
     // Code 31: the three pixels from bet's left edge.
-    EXPECT_EQ(Run({0x1F, 0x62}), (std::vector<Drawn>{{Letter('b'), 136, 150}, {kHolam, 136, 139}}));
+    EXPECT_EQ(Run({0x1F, 0x62}), (std::vector<Drawn>{{Letter('b'), 136, 150}, {kHolam, 137, 137}}));
     // Holam with lamed (0x5A): the letter first, then holam centred on its left edge.
     EXPECT_EQ(Run({0x61, 0x5A}),
-              (std::vector<Drawn>{{0x05DC, 140, 150}, {kHolam, 138, 141}, {Letter('a'), 128, 140}}));
+              (std::vector<Drawn>{{0x05DC, 140, 150}, {kHolam, 139, 139}, {Letter('a'), 128, 140}}));
 }
 
 TEST_F(GlyphTest, PointAndLetterPairShareOneCell) {
     // 0x10: qamats + final kaf, one code two units, point first.
-    EXPECT_EQ(Run({0x10}), (std::vector<Drawn>{{kQamats, 139, 150}, {0x05DA, 139, 150}}));
+    EXPECT_EQ(Run({0x10}), (std::vector<Drawn>{{kQamats, 144, 144}, {0x05DA, 139, 150}}));
+}
+
+TEST_F(GlyphTest, PointAtTheRunsEndStaysAtTheEnd) {
+    // A hit can stop between a point and its letter: stored bet, qamats.
+    EXPECT_EQ(Run({0x62, 0x16}), (std::vector<Drawn>{{kQamats, 150, 150}, {Letter('b'), 136, 150}}));
 }
 
 TEST_F(GlyphTest, CodesOutsideTheTableTakeNoRoom) {
@@ -99,21 +113,26 @@ TEST_F(PaintFixture, PointInkIsCentredWhateverTheFaceDoesWithThePen) {
             f.faceName[i] = face[i];
             if (!face[i]) break;
         }
-        Rect r{0, 0, 300, 100};
-        view = CreateTextView(&dc, &r, f, 0);
+        Rect area{0, 0, 300, 100};
+        view = CreateTextView(&dc, &area, f, 0);
         FontHandle old = SelectStyle(view, 0x11);
         dc.ClearCalls();
-        DrawGlyphRun(view, codes, 2, Rect{100, 0, 150, 20});
+        // The view ends at 300: the run's last cell touches its right edge.
+        DrawGlyphRun(view, codes, 2, Rect{250, 0, 300, 20});
         auto draws = Draws();
         ASSERT_EQ(draws.size(), 2u);
-        // Drawn centred, the pen is at the cell's middle (145); the ink
-        // centre lands at pen + A + B / 2.
-        const Rect& cell = draws[1].rect;
-        const int pen = (cell.left + cell.right) / 2;
+        // Drawn centred, the pen lands in the middle of the rectangle and
+        // the ink centre at pen + A + B / 2; the cell's middle is 295.
+        const Rect& r = draws[1].rect;
         const bool right = face[0] == u'R';
-        const double inkCentre = pen + (right ? 7 + 1.5 : -2 + 2);
-        EXPECT_NEAR(inkCentre, 145.0, 1.0);
-        EXPECT_EQ(cell.left, right ? 132 : 140);
+        EXPECT_EQ(Pen(r), right ? 287 : 295);
+        const double inkCentre = Pen(r) + (right ? 7 + 1.5 : -2 + 2);
+        EXPECT_NEAR(inkCentre, 295.0, 1.0);
+        // Not clipped to bet's 10 px cell, but never beyond the view.
+        EXPECT_GE(r.right - r.left, 10);
+        EXPECT_LE(r.right, 300);
+        EXPECT_EQ(draws[0].rect.left, 290);  // the letter keeps its own cell
+        EXPECT_EQ(draws[0].rect.right, 300);
         // Measured once per font, not per run.
         DrawGlyphRun(view, codes, 2, Rect{100, 0, 150, 20});
         EXPECT_EQ(dc.CountCalls(Kind::GetCharAbc), 13);

@@ -18,7 +18,9 @@
 namespace {
 
 std::vector<MessageRequest> g_messages;
-void RecordMessage(const MessageRequest& request) { g_messages.push_back(request); }
+void RecordMessage(const MessageRequest& request) {
+    g_messages.push_back(request);
+}
 
 std::vector<uint8_t> Utf16Bytes(const std::u16string& text, bool withNul) {
     std::vector<uint8_t> bytes;
@@ -110,8 +112,13 @@ TEST_F(SettingsTest, IntegerReadsTakeDwordOrDecimalUnits) {
         {"two and three", kRegSz, sz(u"23"), 23},
         {"a letter is no digit but still counted", kRegSz, sz(u"2x"), 2 * 10 + ('x' - '0')},
         {"a sign is just another unit", kRegSz, sz(u"-5"), ('-' - '0') * 10 + 5},
-        {"wraps at 32 bits", kRegSz, sz(u"99999999999"), static_cast<int32_t>(99999999999ull % 4294967296ull)},
-        {"stops at the first NUL", kRegSz, sz(std::u16string(u"12\0" u"34", 5)), 12},
+        {"wraps at 32 bits", kRegSz, sz(u"99999999999"),
+         static_cast<int32_t>(99999999999ull % 4294967296ull)},
+        {"stops at the first NUL", kRegSz,
+         sz(std::u16string(u"12\0"
+                           u"34",
+                           5)),
+         12},
         {"no NUL at the end", kRegSz, Utf16Bytes(u"42", false), 42},
         {"odd last byte is no unit", kRegSz, {'7', 0, '5'}, 7},
         {"empty string reads 0", kRegSz, sz(u""), 0},
@@ -259,7 +266,8 @@ TEST_F(SettingsTest, TestPrefixKeepsTheProductKeyAlone) {
     EXPECT_EQ(ReadSettingInt(u"Lesson", 0), 9);
     EXPECT_EQ(ReadGutter(), 3);
     EXPECT_FALSE(reg.HasKey(kProductKey));
-    EXPECT_NE(reg.Find(u"Software\\KelvarTest\\42\\Software\\Halvenet\\Kelvar (Ostrani)", u"Lesson"), nullptr);
+    EXPECT_NE(reg.Find(u"Software\\KelvarTest\\42\\Software\\Halvenet\\Kelvar (Ostrani)", u"Lesson"),
+              nullptr);
     SetSettingsRootPrefix(nullptr);
     EXPECT_EQ(ReadSettingInt(u"Lesson", 0), 0);
 }

@@ -8,7 +8,7 @@
 #include "layout_test_support.h"
 #include "store/char_code.h"
 
-using layout_test::ViewTest;
+using layout_test::TextViewTest;
 using Kind = FakeSurface::CallKind;
 
 TEST(PortableMulDiv, RoundsHalvesAwayFromZeroAndRejectsBadDivisors) {
@@ -23,7 +23,7 @@ TEST(PortableMulDiv, RoundsHalvesAwayFromZeroAndRejectsBadDivisors) {
         EXPECT_EQ(PortableMulDiv(k.a, k.b, k.c), k.expected) << k.a << "*" << k.b << "/" << k.c;
 }
 
-TEST_F(ViewTest, CreateCopiesRectangleAndFontAndAllocatesLines) {
+TEST_F(TextViewTest, CreateCopiesRectangleAndFontAndAllocatesLines) {
     Rect r{5, 7, 105, 57};
     view = CreateTextView(&dc, &r, font, 100);
     ASSERT_NE(view, nullptr);
@@ -51,7 +51,7 @@ TEST_F(ViewTest, CreateCopiesRectangleAndFontAndAllocatesLines) {
     EXPECT_EQ(CreateTextView(nullptr, &r, font, 100), nullptr);
 }
 
-TEST_F(ViewTest, CreateSurvivesAllocationFailures) {
+TEST_F(TextViewTest, CreateSurvivesAllocationFailures) {
     Rect r{0, 0, 100, 100};
     SetAllocFailAfter(1);  // the record
     EXPECT_EQ(CreateTextView(&dc, &r, font, 100), nullptr);
@@ -62,7 +62,7 @@ TEST_F(ViewTest, CreateSurvivesAllocationFailures) {
     EXPECT_EQ(view->capacity, 0);
 }
 
-TEST_F(ViewTest, DestroyReleasesEveryFontAndKeepsTheRecordWhenAsked) {
+TEST_F(TextViewTest, DestroyReleasesEveryFontAndKeepsTheRecordWhenAsked) {
     MakeView(0, 0, 100, 100, 100);
     FontHandle old = SelectStyle(view, 0x01);
     SelectStyle(view, 0xDC);
@@ -82,7 +82,7 @@ TEST_F(ViewTest, DestroyReleasesEveryFontAndKeepsTheRecordWhenAsked) {
 }
 
 // Point sizes from the StyleFlags table, at 96 dpi: -MulDiv(points, 96, 72).
-TEST_F(ViewTest, StyleFontsTakeTheirSizeAndWeightFromTheKey) {
+TEST_F(TextViewTest, StyleFontsTakeTheirSizeAndWeightFromTheKey) {
     struct Case {
         int32_t size;
         uint32_t flags;
@@ -120,7 +120,7 @@ TEST_F(ViewTest, StyleFontsTakeTheirSizeAndWeightFromTheKey) {
     }
 }
 
-TEST_F(ViewTest, FontsAreCachedByKeyAndMeasuredOnce) {
+TEST_F(TextViewTest, FontsAreCachedByKeyAndMeasuredOnce) {
     MakeView(0, 0, 100, 100);
     FontHandle stock = dc.CurrentFont();
     FontHandle first = SelectStyle(view, 0x1000);
@@ -150,7 +150,7 @@ TEST_F(ViewTest, FontsAreCachedByKeyAndMeasuredOnce) {
     EXPECT_EQ(SelectStyle(nullptr, 1), nullptr);
 }
 
-TEST_F(ViewTest, SelectingWithColourBitsSetsBlueOnlyForLargeBold) {
+TEST_F(TextViewTest, SelectingWithColourBitsSetsBlueOnlyForLargeBold) {
     struct Case {
         uint32_t flags;
         bool setsColour;
@@ -174,7 +174,7 @@ TEST_F(ViewTest, SelectingWithColourBitsSetsBlueOnlyForLargeBold) {
     }
 }
 
-TEST_F(ViewTest, AFontThatCannotBeMadeSelectsNothingAndIsRetried) {
+TEST_F(TextViewTest, AFontThatCannotBeMadeSelectsNothingAndIsRetried) {
     MakeView(0, 0, 100, 100);
     FontHandle stock = dc.CurrentFont();
     SelectStyle(view, 0x01);
@@ -204,7 +204,7 @@ TEST_F(ViewTest, AFontThatCannotBeMadeSelectsNothingAndIsRetried) {
     EXPECT_TRUE(dc.misuse.empty());
 }
 
-TEST_F(ViewTest, GlyphWidthsMeasureOneUnitPerCodeForTheMode) {
+TEST_F(TextViewTest, GlyphWidthsMeasureOneUnitPerCodeForTheMode) {
     dc.unitWidths = {{0x05DA, 7},  // final kaf, the letter of codes 0x10, 0x12
                      {0x05B8, 3},  // qamats: a point, zeroed in the table
                      {0xFB3C, 9},  // lamed with dagesh (0x4F, 0x59)
@@ -279,7 +279,7 @@ TEST(SumGlyphWidths, CountsCodesThatFitAndTakesZeroWidthCodes) {
     EXPECT_EQ(count, 7);  // left as it came
 }
 
-TEST_F(ViewTest, MeasureFitCountsWholeCodesWhenACodeBecomesTwoUnits) {
+TEST_F(TextViewTest, MeasureFitCountsWholeCodesWhenACodeBecomesTwoUnits) {
     // Every unit 10 pixels: a two-unit code (0x10, 0x59) measures 20.
     struct Case {
         std::string codes;
@@ -303,7 +303,7 @@ TEST_F(ViewTest, MeasureFitCountsWholeCodesWhenACodeBecomesTwoUnits) {
     }
 }
 
-TEST_F(ViewTest, MeasureFitInLegacyModeTakesCodesWithoutUnits) {
+TEST_F(TextViewTest, MeasureFitInLegacyModeTakesCodesWithoutUnits) {
     Reader().font.displayBase = kDisplayBaseLegacy;
     int32_t width = 10;
     int32_t count = 3;
@@ -312,7 +312,7 @@ TEST_F(ViewTest, MeasureFitInLegacyModeTakesCodesWithoutUnits) {
     EXPECT_EQ(width, 10);
 }
 
-TEST_F(ViewTest, MeasureFitCountsFromTheFirstCodeWithReverseOn) {
+TEST_F(TextViewTest, MeasureFitCountsFromTheFirstCodeWithReverseOn) {
     Reader().flags |= kFlagReverse;
     dc.unitWidths = {{0x05D0, 5}, {0x05D1, 20}, {0x05D2, 20}};
     int32_t width = 10;
@@ -322,7 +322,7 @@ TEST_F(ViewTest, MeasureFitCountsFromTheFirstCodeWithReverseOn) {
     EXPECT_EQ(width, 5);
 }
 
-TEST_F(ViewTest, MeasureFitStopsAtTheTerminatorAndSurvivesFailures) {
+TEST_F(TextViewTest, MeasureFitStopsAtTheTerminatorAndSurvivesFailures) {
     int32_t width = 100;
     int32_t count = 50;  // more than the string holds
     MeasureFit(&dc, reinterpret_cast<const uint8_t*>("ab"), &width, &count);

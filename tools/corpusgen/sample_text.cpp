@@ -202,10 +202,16 @@ Lexicon::Lexicon(uint64_t seed) {
         words_.push_back(w);
     };
     for (const char32_t* w : kFunctionWords) add(w);
-    while (words_.size() < 1400) {
+    auto covered = [this] {
+        for (int len = 2; len <= 12; ++len)
+            if (byLength_[len].size() < 3) return false;
+        return true;
+    };
+    while (words_.size() < 1400 || (!covered() && words_.size() < 100000)) {
         std::u32string w;
         if (rng.Chance(0.22)) w += Prefix(rng);
-        const int syllables = rng.Range(1, 100) <= 30 ? 1 : (rng.Range(1, 100) <= 65 ? 2 : 3);
+        const int x = rng.Range(1, 100);
+        const int syllables = words_.size() >= 1400 ? 4 : x <= 30 ? 1 : x <= 75 ? 2 : x <= 95 ? 3 : 4;
         for (int i = 0; i < syllables; ++i) w += Syllable(rng, i == 0 && w.empty(), i == syllables - 1);
         w += WordEnding(rng);
         add(w);

@@ -167,6 +167,17 @@ uint8_t SwapBracket(uint8_t c) {
 
 }  // namespace
 
+std::u32string StripPoints(const std::u32string& text) {
+    std::u32string out;
+    for (char32_t cp : text) {
+        if (IsClusterMark(cp)) continue;
+        if (cp == kVavHolam) cp = 0x05D5;
+        if (const Precomposed* p = FindForm(cp)) cp = p->base;
+        out.push_back(cp);
+    }
+    return out;
+}
+
 std::string DescribeCodePoint(char32_t cp) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));

@@ -37,6 +37,9 @@ int CodeToUnicode(uint8_t code, char16_t units[2]);
 // swap brackets). Used to check round trips.
 std::u32string DecodeDisplayOrder(const uint8_t* codes, size_t count);
 
+// Letters only: presentation forms become their base letters, points go.
+std::u32string StripPoints(const std::u32string& text);
+
 // A short human-readable name of a code point for error messages.
 std::string DescribeCodePoint(char32_t cp);
 

@@ -29,7 +29,9 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
     Put16(b, v >> 16);
 }
 
-int RowBytes(int width, int depth) { return ((width * depth + 31) / 32) * 4; }
+int RowBytes(int width, int depth) {
+    return ((width * depth + 31) / 32) * 4;
+}
 
 std::string Trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
@@ -53,10 +55,14 @@ bool ParseHexColour(const std::string& s, uint32_t& v) {
     v = 0;
     for (char c : s) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
         v = v * 16 + uint32_t(d);
     }
     return true;
@@ -140,16 +146,22 @@ bool ParseImageSource(const std::string& text, const std::string& fileName, cons
 
         if (key == "format") {
             if (haveFormat) return fail(lineNo, "format given twice");
-            if (a == "bmp") out.format = ImageFormat::Bmp;
-            else if (a == "ico") out.format = ImageFormat::Ico;
-            else return fail(lineNo, "unknown format '" + a + "' (bmp or ico)");
+            if (a == "bmp")
+                out.format = ImageFormat::Bmp;
+            else if (a == "ico")
+                out.format = ImageFormat::Ico;
+            else
+                return fail(lineNo, "unknown format '" + a + "' (bmp or ico)");
             if (!b.empty()) return fail(lineNo, "too many words after 'format'");
             haveFormat = true;
         } else if (key == "depth") {
             if (out.depth) return fail(lineNo, "depth given twice");
-            if (a == "1") out.depth = 1;
-            else if (a == "4") out.depth = 4;
-            else return fail(lineNo, "depth must be 1 or 4");
+            if (a == "1")
+                out.depth = 1;
+            else if (a == "4")
+                out.depth = 4;
+            else
+                return fail(lineNo, "depth must be 1 or 4");
             if (!b.empty()) return fail(lineNo, "too many words after 'depth'");
         } else if (key == "colour") {
             if (!out.depth) return fail(lineNo, "colour before depth");
@@ -184,11 +196,12 @@ bool ParseImageSource(const std::string& text, const std::string& fileName, cons
                 return fail(lineNo, "image size must be 1.." + std::to_string(maxSide));
             if (out.format == ImageFormat::Bmp && !out.images.empty()) {
                 if (h != out.images[0].height)
-                    return fail(lineNo, "strip images must all be " + std::to_string(out.images[0].height) +
-                                            " high");
+                    return fail(lineNo,
+                                "strip images must all be " + std::to_string(out.images[0].height) + " high");
                 int total = w;
                 for (const PixelImage& im : out.images) total += im.width;
-                if (total > kMaxStripWidth) return fail(lineNo, "strip wider than " + std::to_string(kMaxStripWidth));
+                if (total > kMaxStripWidth)
+                    return fail(lineNo, "strip wider than " + std::to_string(kMaxStripWidth));
             }
             int headerLine = lineNo;
             PixelImage im;
@@ -209,8 +222,8 @@ bool ParseImageSource(const std::string& text, const std::string& fileName, cons
                 for (int x = 0; x < w; ++x) {
                     unsigned char c = uint8_t(row[size_t(x)]);
                     if (c >= 128 || !legend[c].used)
-                        return fail(lineNo, "column " + std::to_string(x + 1) + ": '" + std::string(1, char(c)) +
-                                                "' is not in the legend");
+                        return fail(lineNo, "column " + std::to_string(x + 1) + ": '" +
+                                                std::string(1, char(c)) + "' is not in the legend");
                     size_t at = size_t(y) * size_t(w) + size_t(x);
                     im.index[at] = legend[c].index;
                     im.transparent[at] = legend[c].transparent;

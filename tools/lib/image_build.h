@@ -30,10 +30,10 @@ struct PixelImage {
 };
 
 struct ImageSource {
-    std::string outputName;          // e.g. "toolbar114.bmp"
+    std::string outputName;  // e.g. "toolbar114.bmp"
     ImageFormat format = ImageFormat::Bmp;
-    int depth = 0;                   // 1 or 4
-    std::vector<uint32_t> palette;   // 0xRRGGBB, in declaration order
+    int depth = 0;                  // 1 or 4
+    std::vector<uint32_t> palette;  // 0xRRGGBB, in declaration order
     std::vector<PixelImage> images;
 };
 

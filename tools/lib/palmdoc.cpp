@@ -31,6 +31,7 @@ public:
         int best = 0;
         for (int cand = head_[Hash(pos)]; cand >= 0; cand = prev_[cand]) {
             const int d = static_cast<int>(pos) - cand;
+            if (d <= 0) continue;  // inserted ahead by a literal run's look-ahead
             if (d > kPalmDocWindow) break;
             int len = 0;
             while (len < maxLen && data_[cand + len] == data_[pos + len]) ++len;

@@ -1,0 +1,68 @@
+// Laying out one real article for a pane width, on a FakeSurface that records
+// nothing: what a resize or a new article costs in the layout alone.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "settings/alloc.h"
+#include "settings/reader_state.h"
+#include "store/article_store.h"
+#include "store/resources.h"
+#include "view/fake_surface.h"
+#include "view/text_view.h"
+
+namespace {
+
+// The decoded article with the zero tail the layout expects, or nullptr.
+uint8_t* LoadPadded(int number) {
+    UseResourceFolder(KELVAR_CORPUS_DIR);
+    uint32_t length = 0;
+    uint8_t* decoded = LoadArticleWithLength(number, nullptr, &length);
+    if (!decoded) return nullptr;
+    auto* text = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailZeros + 1));
+    if (text) {
+        std::memcpy(text, decoded, length);
+        std::memset(text + length, 0, kArticleTailZeros + 1);
+    }
+    PlainFree(decoded);
+    return text;
+}
+
+void BM_LayoutText(benchmark::State& state) {
+    ResetReaderState();
+    const int number = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    uint8_t* text = LoadPadded(number);
+    if (!text) {
+        state.SkipWithError("no packed corpus in " KELVAR_CORPUS_DIR);
+        return;
+    }
+    FakeSurface dc;
+    dc.recording = false;
+    // Uneven advances, as a real Hebrew face has them.
+    dc.widthFn = [](const FontSpec* spec, char16_t unit) {
+        int base = spec && spec->height < -17 ? 9 : 7;
+        return base + unit % 5;
+    };
+    dc.metrics.tmHeight = 19;
+    dc.metrics.tmMaxCharWidth = 16;
+    const Rect rect{0, 0, width, 600};
+    FontRecord font{u"Bench Face", 12, kDisplayBaseUnicode};
+    TextView* view = CreateTextView(&dc, &rect, font, 100);
+    if (LayoutText(view, text, true) != kLayoutDone) {
+        state.SkipWithError("article did not lay out");
+        PlainFree(text);
+        DestroyTextView(view, true);
+        return;
+    }
+    for (auto _ : state) {
+        int result = LayoutText(view, view->text, false);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["lines"] = view->lineCount;
+    state.counters["rows"] = view->rowCount;
+    DestroyTextView(view, true);
+}
+BENCHMARK(BM_LayoutText)->Args({608, 300})->Args({608, 700})->Args({608, 1200})->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,705 @@
+// The reader window for real under Wine: start-up and the single-instance
+// hand-over, the menu and accelerators, pane geometry, keys, scroll bars,
+// wheel, clicks, commands and navigation, with the registry kept in memory.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/navigation.h"
+#include "app/pane_layout.h"
+#include "app/panes_win32.h"
+#include "app/reader_window_win32.h"
+#include "resources/app_ids.h"
+#include "settings/memory_registry.h"
+#include "settings/reader_state.h"
+#include "settings/registry.h"
+#include "settings/settings_store.h"
+#include "settings/site.h"
+#include "store/message.h"
+#include "view/text_view.h"
+
+namespace {
+
+const wchar_t* kGeometryClass = L"KelvarTestGeometry";
+const DWORD kStyle = WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+MemoryRegistry g_registry;
+std::vector<uint32_t> g_paints;
+std::vector<MessageRequest> g_messages;
+std::vector<unsigned> g_commands;
+WNDPROC g_recordedProc = nullptr;
+bool g_quitSeen = false;
+
+void RecordPaint(uint32_t flags) { g_paints.push_back(flags); }
+void RecordMessage(const MessageRequest& m) { g_messages.push_back(m); }
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            g_quitSeen = true;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// A main window whose toolbar is a plain 26-pixel strip, so the layout can be
+// checked against fixed numbers whatever height the platform's toolbar has.
+LRESULT CALLBACK GeometryProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CREATE) {
+        Reader().mainWindow = w;
+        Reader().toolbar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 26, w, nullptr,
+                                           GetModuleHandleW(nullptr), nullptr);
+        CreatePanes(w);
+        SyncReverseCheck(w, kMenuCheckSet);
+        return 0;
+    }
+    return ReaderWindowProc(w, m, wp, lp);
+}
+
+// Subclass that records the commands a window receives.
+LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_COMMAND) g_commands.push_back(LOWORD(wp));
+    return CallWindowProcW(g_recordedProc, w, m, wp, lp);
+}
+
+RECT ChildRect(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int ScrollPos(HWND bar) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS | SIF_RANGE;
+    GetScrollInfo(bar, SB_CTL, &si);
+    return si.nPos;
+}
+
+int ScrollMax(HWND bar) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS | SIF_RANGE;
+    GetScrollInfo(bar, SB_CTL, &si);
+    return si.nMax;
+}
+
+bool Checked(HWND w, unsigned id) {
+    UINT s = GetMenuState(GetMenu(w), id, MF_BYCOMMAND);
+    return s != static_cast<UINT>(-1) && (s & MF_CHECKED);
+}
+
+class AppWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = GeometryProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszMenuName = MAKEINTRESOURCEW(IDR_READER_MENU);
+        wc.lpszClassName = kGeometryClass;
+        RegisterClassExW(&wc);
+        RegisterReaderClass(GetModuleHandleW(nullptr), kReaderClassName);
+    }
+
+    void SetUp() override {
+        ResetReaderState();
+        ResetPaneLayout();
+        g_registry.Clear();
+        SetSettingsBackend(&g_registry);
+        SetMessageSink(RecordMessage);
+        SetPaintObserver(RecordPaint);
+        g_paints.clear();
+        g_messages.clear();
+        g_commands.clear();
+        g_quitSeen = false;
+        Reader().instance = GetModuleHandleW(nullptr);
+        Reader().lesson = 1;
+        const char16_t face[] = u"DejaVu Sans";
+        for (size_t i = 0; i < sizeof face / sizeof face[0]; ++i) Reader().font.faceName[i] = face[i];
+    }
+
+    void TearDown() override {
+        if (window_) Close();
+        SetPaintObserver(nullptr);
+        SetMessageSink(nullptr);
+        SetSettingsBackend(nullptr);
+        ResetReaderState();
+        ResetPaneLayout();
+    }
+
+    // A window with a client of width x height, shown and painted.
+    HWND Open(int width, int height, const wchar_t* cls = kGeometryClass) {
+        RECT r{0, 0, width, height};
+        AdjustWindowRectEx(&r, kStyle, TRUE, WS_EX_WINDOWEDGE);
+        window_ = CreateWindowExW(WS_EX_WINDOWEDGE, cls, kReaderClassName, kStyle, 20, 20, r.right - r.left,
+                                  r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!window_) return nullptr;
+        // The frame the platform really gave the window decides the outer size.
+        RECT outer, client;
+        GetWindowRect(window_, &outer);
+        GetClientRect(window_, &client);
+        SetWindowPos(window_, nullptr, 0, 0, (outer.right - outer.left) + width - client.right,
+                     (outer.bottom - outer.top) + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+        ShowWindow(window_, SW_SHOW);
+        UpdateWindow(window_);
+        Pump();
+        RECT c;
+        GetClientRect(window_, &c);
+        EXPECT_EQ(c.right, width);
+        EXPECT_EQ(c.bottom, height);
+        g_paints.clear();
+        return window_;
+    }
+
+    void Close() {
+        DestroyWindow(window_);
+        window_ = nullptr;
+        Pump();
+    }
+
+    TextView* upper() { return Reader().upperView; }
+    TextView* lower() { return Reader().lowerView; }
+    LRESULT Key(WPARAM vk) { return SendMessageW(window_, WM_KEYDOWN, vk, 0); }
+    LRESULT Scroll(HWND bar, int code, int pos = 0) {
+        return SendMessageW(window_, WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar));
+    }
+    void Wheel(int delta, int clientX, int clientY) {
+        POINT p{clientX, clientY};
+        ClientToScreen(window_, &p);
+        SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(p.x, p.y));
+    }
+    void Click(int x, int y) { SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+    COLORREF Pixel(int x, int y) {
+        HDC dc = GetDC(window_);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(window_, dc);
+        return c;
+    }
+
+    HWND window_ = nullptr;
+};
+
+// --- resources ---
+
+TEST_F(AppWindow, MenuIsAsTabled) {
+    struct Item {
+        const wchar_t* text;  // null: separator
+        UINT id;
+    };
+    const std::vector<std::vector<Item>> menus = {
+        {{L"&About", 40004},
+         {L"Check For &Updates", 129},
+         {L"&Choose Article\bCtrl+D", 119},
+         {nullptr, 0},
+         {L"F&ont\bCtrl+F", 40006},
+         {L"Re&verse", 122},
+         {nullptr, 0},
+         {L"&Copy\bCtrl+C", 40007},
+         {L"&Append to ClipBoard\bCtrl+E", 40009},
+         {L"&Print\bCtrl+P", 40008},
+         {L"E&xit\bCtrl+Q", 40005}},
+        {{L"&Index\bCtrl+D", 119},
+         {L"&Bookmark", 123},
+         {L"&Previous Article", 110},
+         {L"&Next Article", 109},
+         {nullptr, 0},
+         {L"&Search\bAlt+F3", 116},
+         {L"Search A&gain\bF3", 117}},
+        {{L"1/&4 Screen", 414},
+         {L"1/&3 Screen", 413},
+         {L"1/&2 Screen", 412},
+         {L"2/3 Screen", 423},
+         {L"3/4 Screen", 434},
+         {L"&Minimal", 401}},
+    };
+    const wchar_t* titles[] = {L"&File", L"&Go", L"&Bottom"};
+    HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_READER_MENU));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
+    for (int m = 0; m < 3; ++m) {
+        wchar_t text[64];
+        GetMenuStringW(bar, m, text, 64, MF_BYPOSITION);
+        EXPECT_STREQ(text, titles[m]);
+        HMENU popup = GetSubMenu(bar, m);
+        ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(menus[m].size())) << m;
+        for (size_t i = 0; i < menus[m].size(); ++i) {
+            const Item& want = menus[m][i];
+            UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
+            if (!want.text) {
+                EXPECT_TRUE(state & MF_SEPARATOR) << m << "/" << i;
+                continue;
+            }
+            GetMenuStringW(popup, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            EXPECT_STREQ(text, want.text);
+            EXPECT_EQ(GetMenuItemID(popup, static_cast<int>(i)), want.id) << want.text;
+        }
+    }
+    DestroyMenu(bar);
+}
+
+TEST_F(AppWindow, AcceleratorTable) {
+    HACCEL table = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_READER_ACCEL));
+    ASSERT_NE(table, nullptr);
+    ACCEL entries[16];
+    int n = CopyAcceleratorTableW(table, entries, 16);
+    struct Want {
+        BYTE mods;
+        WORD key;
+        WORD cmd;
+    } want[] = {
+        {FCONTROL, 'F', 40006}, {FALT, VK_F3, 116},     {0, VK_F3, 117},        {FCONTROL, 'P', 40008},
+        {FCONTROL, 'C', 40007}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119},   {FCONTROL, 'Q', 40005},
+        {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},
+    };
+    ASSERT_EQ(n, 11);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(entries[i].fVirt & ~0x80, FVIRTKEY | FNOINVERT | want[i].mods) << i;
+        EXPECT_EQ(entries[i].key, want[i].key) << i;
+        EXPECT_EQ(entries[i].cmd, want[i].cmd) << i;
+    }
+    DestroyAcceleratorTable(table);
+}
+
+// --- start-up ---
+
+BOOL PlayWindows98(OSVERSIONINFOA* info) {
+    info->dwMajorVersion = 4;
+    info->dwMinorVersion = 10;
+    info->dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+    return TRUE;
+}
+
+TEST_F(AppWindow, RefusesThe95Family) {
+    SetVersionSource(PlayWindows98);
+    g_registry.PutDword(u"software\\Halvenet", u"SurroundingGutter", 3);
+    int code = ReaderMain(GetModuleHandleW(nullptr), SW_SHOW);
+    SetVersionSource(nullptr);
+    EXPECT_EQ(code, -1);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"This Application does NOT run on:\n\n\tWINDOWS 95\n\tWINDOWS 98\n\tWINDOWS ME\n");
+    EXPECT_EQ(g_messages[0].caption, SiteAddress());
+    EXPECT_EQ(g_messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(g_messages[0].owner, nullptr);
+    // Refused before anything was read.
+    EXPECT_EQ(Reader().gutter, kDefaultGutter);
+    EXPECT_EQ(FindWindowW(kReaderClassName, kReaderClassName), nullptr);
+}
+
+TEST_F(AppWindow, StartReaderBuildsTheWindowFromSettings) {
+    const char16_t* key = u"Software\\Halvenet\\Kelvar (Ostrani)";
+    g_registry.PutString(key, u"FontName", u"DejaVu Sans");
+    g_registry.PutDword(key, u"Lesson", 7);
+    g_registry.PutDword(key, u"BottomSection", 10);  // no fraction: the default
+    g_registry.PutDword(key, u"Flags", kDefaultFlags | kFlagReverse);
+    ResetReaderState();
+    Reader().instance = GetModuleHandleW(nullptr);
+    window_ = StartReader(SW_SHOWNORMAL);
+    ASSERT_NE(window_, nullptr);
+    Pump();
+    wchar_t text[64];
+    GetWindowTextW(window_, text, 64);
+    EXPECT_STREQ(text, L"Kelvar (Ostrani)");
+    GetClassNameW(window_, text, 64);
+    EXPECT_STREQ(text, L"Kelvar (Ostrani)");
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_EQ(Reader().mainWindow, window_);
+    EXPECT_EQ(Reader().lesson, 7);
+    ASSERT_NE(upper(), nullptr);
+    ASSERT_NE(lower(), nullptr);
+    EXPECT_NE(upper()->text, nullptr);
+    EXPECT_NE(lower()->text, nullptr);
+    EXPECT_EQ(Reader().bottomSection, 12);
+    EXPECT_TRUE(Checked(window_, 412));
+    EXPECT_TRUE(Checked(window_, IDM_REVERSE));
+    // The toolbar: six enabled push buttons in the given order.
+    HWND toolbar = static_cast<HWND>(Reader().toolbar);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(toolbar), 1);
+    ASSERT_EQ(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0), 6);
+    const int commands[] = {110, 119, 109, 40006, 116, 117};
+    for (int i = 0; i < 6; ++i) {
+        TBBUTTON b{};
+        SendMessageW(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+        EXPECT_EQ(b.idCommand, commands[i]);
+        EXPECT_EQ(b.iBitmap, i);
+        EXPECT_EQ(b.fsState, TBSTATE_ENABLED);
+        EXPECT_EQ(b.fsStyle, TBSTYLE_BUTTON);
+    }
+    // A click on the third button is Next Article.
+    RECT r{};
+    SendMessageW(toolbar, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(toolbar, WM_LBUTTONUP, 0, at);
+    Pump();
+    EXPECT_EQ(Reader().lesson, 9);
+    // Closing saves through the settings store.
+    Close();
+    const MemoryRegistry::Value* lesson = g_registry.Find(key, u"Lesson");
+    ASSERT_NE(lesson, nullptr);
+    EXPECT_EQ(lesson->data[0], 9);
+    EXPECT_NE(g_registry.Find(key, u"Width"), nullptr);
+    EXPECT_TRUE(Reader().quitting);
+}
+
+TEST_F(AppWindow, SecondCopyHandsOver) {
+    ASSERT_NE(Open(500, 400, kReaderClassName), nullptr);
+    g_recordedProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingProc)));
+    // In the foreground: command 119, synchronously.
+    SetForegroundWindow(window_);
+    ASSERT_EQ(GetForegroundWindow(), window_);
+    EXPECT_EQ(StartReader(SW_SHOW), nullptr);
+    EXPECT_EQ(g_commands, std::vector<unsigned>{119});
+    // Another window in front: ours is brought forward, no command.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    g_commands.clear();
+    EXPECT_EQ(StartReader(SW_SHOW), nullptr);
+    EXPECT_TRUE(g_commands.empty());
+    EXPECT_EQ(GetForegroundWindow(), window_);
+    // One of its own windows in front: neither.
+    HWND owned = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, window_, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(owned);
+    if (GetForegroundWindow() == owned) {
+        EXPECT_EQ(StartReader(SW_SHOW), nullptr);
+        EXPECT_TRUE(g_commands.empty());
+        EXPECT_EQ(GetForegroundWindow(), owned);
+    }
+    DestroyWindow(owned);
+    DestroyWindow(other);
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_recordedProc));
+}
+
+// --- pane layout ---
+
+TEST_F(AppWindow, WorkedExampleGeometry) {
+    ASSERT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+    ASSERT_NE(Open(800, 600), nullptr);
+    ASSERT_NE(upper(), nullptr);
+    ASSERT_NE(lower(), nullptr);
+    EXPECT_EQ(upper()->left, 10);
+    EXPECT_EQ(upper()->top, 35);
+    EXPECT_EQ(upper()->width, 763);
+    EXPECT_EQ(upper()->height, 275);
+    EXPECT_EQ(Panes().bandTop, 312);
+    EXPECT_EQ(lower()->left, 10);
+    EXPECT_EQ(lower()->top, 317);
+    EXPECT_EQ(lower()->width, 763);
+    EXPECT_EQ(lower()->height, 277);
+    RECT ub = ChildRect(UpperBar());
+    RECT lb = ChildRect(LowerBar());
+    EXPECT_EQ(ub.left, 783);
+    EXPECT_EQ(ub.top, 26);
+    EXPECT_EQ(ub.right - ub.left, 17);
+    EXPECT_EQ(ub.bottom - ub.top, 286);
+    EXPECT_EQ(lb.left, 783);
+    EXPECT_EQ(lb.top, 314);
+    EXPECT_EQ(lb.right - lb.left, 17);
+    EXPECT_EQ(lb.bottom - lb.top, 286);
+    wchar_t name[16];
+    GetWindowTextW(LowerBar(), name, 16);
+    EXPECT_STREQ(name, L"Top");
+    GetWindowTextW(UpperBar(), name, 16);
+    EXPECT_STREQ(name, L"Bottom");
+    EXPECT_EQ(GetWindowLongW(UpperBar(), GWL_STYLE) & 0xFFFF000F, 0x50000003);
+    // The band is two green rows across the client; the lower section is
+    // filled near-white, the upper pane's margin is white.
+    RepaintPanes(window_, 0x3FF);
+    EXPECT_EQ(Pixel(2, 312), RGB(0, 128, 0));
+    EXPECT_EQ(Pixel(790, 313), RGB(0, 128, 0));
+    EXPECT_NE(Pixel(2, 311), RGB(0, 128, 0));
+    EXPECT_EQ(Pixel(2, 314), RGB(248, 255, 255));
+    EXPECT_EQ(Pixel(2, 590), RGB(248, 255, 255));
+    EXPECT_EQ(Pixel(2, 200), RGB(255, 255, 255));
+}
+
+TEST_F(AppWindow, BottomMenuFractions) {
+    ASSERT_NE(Open(800, 600), nullptr);
+    EXPECT_TRUE(Checked(window_, 412));
+    EXPECT_EQ(HandleCommand(window_, 401), 0);
+    EXPECT_EQ(Reader().bottomSection, 1);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x3FF});
+    EXPECT_TRUE(Checked(window_, 401));
+    EXPECT_FALSE(Checked(window_, 412));
+    // Minimal: the upper pane takes the height, the lower keeps its old one.
+    EXPECT_EQ(upper()->height, 552);
+    EXPECT_EQ(Panes().bandTop, 589);
+    EXPECT_EQ(lower()->top, 594);
+    EXPECT_EQ(lower()->height, 277);
+    RECT lb = ChildRect(LowerBar());
+    EXPECT_EQ(lb.top, 591);
+    EXPECT_EQ(lb.bottom - lb.top, 286);
+    // The same item again changes nothing.
+    g_paints.clear();
+    EXPECT_EQ(HandleCommand(window_, 401), 0);
+    EXPECT_TRUE(g_paints.empty());
+    struct Case {
+        unsigned command;
+        int lowerHeight;
+    } cases[] = {{414, 138}, {413, 184}, {423, 369}, {434, 415}, {412, 277}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(HandleCommand(window_, c.command), 0);
+        EXPECT_EQ(lower()->height, c.lowerHeight) << c.command;
+        EXPECT_TRUE(Checked(window_, c.command));
+    }
+}
+
+// --- keys, scroll bars, wheel ---
+
+TEST_F(AppWindow, KeysMoveTheCurrentPane) {
+    ASSERT_NE(Open(320, 300), nullptr);
+    TextView* v = upper();
+    int page = v->paintedRows - 1;
+    ASSERT_GT(page, 1);
+    ASSERT_GT(v->lastPageStart, 2 * page + 2) << "article 1 must be longer than two pages here";
+    EXPECT_EQ(Key(VK_NEXT), 0);
+    EXPECT_EQ(v->firstRow, page);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
+    EXPECT_EQ(ScrollPos(UpperBar()), page);
+    EXPECT_EQ(ScrollMax(UpperBar()), v->lastPageStart);
+    Key(VK_DOWN);
+    EXPECT_EQ(v->firstRow, page + 1);
+    Key(VK_UP);
+    Key(VK_PRIOR);
+    EXPECT_EQ(v->firstRow, 0);
+    Key(VK_END);
+    EXPECT_EQ(v->firstRow, v->lastPageStart);
+    // At the last page Down moves nothing and paints nothing; the bar is
+    // still set.
+    g_paints.clear();
+    Key(VK_DOWN);
+    EXPECT_EQ(v->firstRow, v->lastPageStart);
+    EXPECT_TRUE(g_paints.empty());
+    EXPECT_EQ(ScrollPos(UpperBar()), v->lastPageStart);
+    Key(VK_HOME);
+    EXPECT_EQ(v->firstRow, 0);
+    // Half pages in keyboard page mode 2.
+    Reader().flags = (Reader().flags & ~0x00700000u) | 0x00200000u;
+    int half = v->paintedRows / 2;
+    Key(VK_NEXT);
+    EXPECT_EQ(v->firstRow, half);
+    EXPECT_EQ(Key('A'), 1);
+    EXPECT_EQ(Key(VK_RETURN), 0);
+    // Keys act on the lower pane once it is current.
+    Scroll(LowerBar(), SB_ENDSCROLL);
+    g_paints.clear();
+    Key(VK_DOWN);
+    EXPECT_EQ(lower()->firstRow, 1);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x102});
+    EXPECT_EQ(ScrollPos(LowerBar()), 1);
+}
+
+TEST_F(AppWindow, ScrollBarRequests) {
+    ASSERT_NE(Open(500, 300), nullptr);
+    TextView* v = lower();
+    ASSERT_GT(v->lastPageStart, 10);
+    EXPECT_EQ(Scroll(LowerBar(), SB_LINEDOWN), 1);
+    EXPECT_EQ(v->firstRow, 1);
+    EXPECT_EQ(Panes().currentView, v);
+    EXPECT_EQ(CurrentBar(), LowerBar());
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x003});
+    EXPECT_EQ(ScrollPos(LowerBar()), 1);
+    Scroll(LowerBar(), SB_THUMBTRACK, 6);
+    EXPECT_EQ(v->firstRow, 6);
+    int painted = v->paintedRows;  // the page is what the last paint covered
+    Scroll(LowerBar(), SB_PAGEUP);
+    EXPECT_EQ(v->firstRow, painted - 1 >= 6 ? 0 : 6 - (painted - 1));
+    Scroll(LowerBar(), SB_BOTTOM);
+    EXPECT_EQ(v->firstRow, v->lastPageStart);
+    EXPECT_EQ(ScrollPos(LowerBar()), v->lastPageStart);
+    Scroll(LowerBar(), SB_TOP);
+    EXPECT_EQ(v->firstRow, 0);
+    g_paints.clear();
+    Scroll(LowerBar(), SB_ENDSCROLL);
+    EXPECT_TRUE(g_paints.empty());
+    // The upper bar, and a WM_VSCROLL sent to a bar itself, which it passes
+    // on to the main window.
+    EXPECT_EQ(SendMessageW(UpperBar(), WM_VSCROLL, SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(upper()->firstRow, 1);
+    EXPECT_EQ(Panes().currentView, upper());
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
+    // With the Flags low byte below 64 the bars stay where they are.
+    Reader().flags &= ~0xFFu;
+    Scroll(UpperBar(), SB_LINEDOWN);
+    EXPECT_EQ(upper()->firstRow, 2);
+    EXPECT_EQ(ScrollPos(UpperBar()), 1);
+}
+
+TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
+    ASSERT_NE(Open(500, 300), nullptr);
+    int lx = lower()->left + 20, ly = lower()->top + 5;
+    Wheel(-120, lx, ly);
+    EXPECT_EQ(lower()->firstRow, 1);
+    EXPECT_EQ(Panes().currentView, lower());
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x102});
+    Wheel(-360, lx, ly);
+    EXPECT_EQ(lower()->firstRow, 4);
+    Wheel(120, lx, ly);
+    EXPECT_EQ(lower()->firstRow, 3);
+    EXPECT_EQ(ScrollPos(LowerBar()), 3);
+    // Less than a notch, and a point on neither pane, move nothing.
+    g_paints.clear();
+    Wheel(-60, lx, ly);
+    Wheel(-120, 250, 3);
+    EXPECT_EQ(lower()->firstRow, 3);
+    EXPECT_TRUE(g_paints.empty());
+    Wheel(-120, upper()->left + 5, upper()->top + 5);
+    EXPECT_EQ(upper()->firstRow, 1);
+    EXPECT_EQ(Panes().currentView, upper());
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
+}
+
+TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
+    ASSERT_NE(Open(500, 300), nullptr);
+    TextView* u = upper();
+    int page = u->paintedRows - 1;
+    ASSERT_GT(u->lastPageStart, page + 1);
+    // Default flags: click-to-scroll on, split along the height.
+    Click(u->left + 5, u->top + u->height - 3);
+    EXPECT_EQ(u->firstRow, page);
+    EXPECT_EQ(ScrollPos(UpperBar()), page);
+    int back = u->paintedRows - 1;
+    Click(u->left + 5, u->top + 3);
+    EXPECT_EQ(u->firstRow, std::max(0, page - back));
+    Key(VK_HOME);
+    // The band belongs to the lower pane; the lower pane repaints with code 2.
+    g_paints.clear();
+    Click(100, Panes().bandTop);
+    EXPECT_EQ(Panes().currentView, lower());
+    EXPECT_EQ(CurrentBar(), LowerBar());
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x002});
+    // Split along the width: the left half scrolls back.
+    Reader().flags &= ~kFlagClickVertical;
+    page = u->paintedRows - 1;
+    Click(u->left + u->width - 3, u->top + 3);
+    EXPECT_EQ(u->firstRow, page);
+    // Click-to-scroll off: only the pane becomes current.
+    Reader().flags &= ~kFlagClickScroll;
+    Click(lower()->left + 5, lower()->top + 5);
+    EXPECT_EQ(Panes().currentView, lower());
+    EXPECT_EQ(lower()->firstRow, 0);
+    Click(u->left + u->width - 3, u->top + 3);
+    EXPECT_EQ(Panes().currentView, upper());
+    EXPECT_EQ(u->firstRow, page);
+    // Below the lower pane, in the bottom gutter: nothing.
+    Reader().flags |= kFlagClickScroll;
+    Click(lower()->left + 5, lower()->top + lower()->height + 2);
+    EXPECT_EQ(Panes().currentView, upper());
+}
+
+// --- commands and navigation ---
+
+TEST_F(AppWindow, CommandsAndNavigation) {
+    ASSERT_NE(Open(600, 400), nullptr);
+    upper()->firstRow = 3;
+    EXPECT_EQ(HandleCommand(window_, IDM_NEXT_ARTICLE), 0);
+    EXPECT_EQ(Reader().lesson, 3);
+    EXPECT_EQ(upper()->firstRow, 0);
+    EXPECT_EQ(lower()->firstRow, 0);
+    EXPECT_EQ(ScrollPos(UpperBar()), 0);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});
+    HandleCommand(window_, IDM_PREVIOUS_ARTICLE);
+    HandleCommand(window_, IDM_PREVIOUS_ARTICLE);
+    EXPECT_EQ(Reader().lesson, 1049);
+    EXPECT_EQ(Key(VK_RIGHT), 0);
+    EXPECT_EQ(Reader().lesson, 1);
+    Key(VK_LEFT);
+    EXPECT_EQ(Reader().lesson, 1049);
+    EXPECT_TRUE(g_messages.empty());
+    // Reverse flips the mark and the Flags bit and repaints both panes.
+    g_paints.clear();
+    EXPECT_FALSE(Checked(window_, IDM_REVERSE));
+    EXPECT_EQ(HandleCommand(window_, IDM_REVERSE), 0);
+    EXPECT_TRUE(Checked(window_, IDM_REVERSE));
+    EXPECT_TRUE(Reader().flags & kFlagReverse);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});
+    HandleCommand(window_, IDM_REVERSE);
+    EXPECT_FALSE(Reader().flags & kFlagReverse);
+    // Commands of parts still to come are not handled.
+    for (unsigned c : {116u, 117u, 119u, 123u, 40007u, 40008u, 40009u, 1u, 4242u})
+        EXPECT_EQ(HandleCommand(window_, c), 1) << c;
+    // Exit destroys the window and ends the run.
+    HandleCommand(window_, IDM_EXIT);
+    EXPECT_FALSE(IsWindow(window_));
+    window_ = nullptr;
+    EXPECT_TRUE(Reader().quitting);
+    Pump();
+    EXPECT_TRUE(g_quitSeen);
+}
+
+TEST_F(AppWindow, StoredArticle2000) {
+    Reader().lesson = 2000;
+    ASSERT_NE(Open(600, 400), nullptr);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"Resource not found");
+    EXPECT_EQ(g_messages[0].caption, u"Error");
+    EXPECT_EQ(g_messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(g_messages[0].owner, window_);
+    EXPECT_EQ(upper()->text, nullptr);
+    EXPECT_EQ(lower()->text, nullptr);
+    HandleCommand(window_, IDM_PREVIOUS_ARTICLE);
+    EXPECT_EQ(Reader().lesson, 1);
+    EXPECT_NE(upper()->text, nullptr);
+    EXPECT_NE(lower()->text, nullptr);
+}
+
+TEST_F(AppWindow, UpdateMenuCheckWritesTheWholeState) {
+    ASSERT_NE(Open(600, 400), nullptr);
+    HMENU menu = GetMenu(window_);
+    EnableMenuItem(menu, IDM_BOOKMARK, MF_BYCOMMAND | MF_GRAYED);
+    EXPECT_EQ(UpdateMenuCheck(menu, kMenuCheckSet, IDM_BOOKMARK, 5), 1);
+    UINT state = GetMenuState(menu, IDM_BOOKMARK, MF_BYCOMMAND);
+    EXPECT_TRUE(state & MF_CHECKED);
+    EXPECT_FALSE(state & MF_GRAYED);
+    EXPECT_EQ(UpdateMenuCheck(menu, kMenuCheckToggle, IDM_BOOKMARK, 1), 0);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    EXPECT_EQ(UpdateMenuCheck(menu, kMenuCheckToggle, IDM_BOOKMARK, 0), 1);
+    EXPECT_EQ(UpdateMenuCheck(menu, kMenuCheckSet, IDM_BOOKMARK, 0), 0);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+}
+
+TEST_F(AppWindow, MessagesAfterSaveAndQuitLeaveTheViewsAlone) {
+    ASSERT_NE(Open(500, 300), nullptr);
+    SaveSettingsAndQuit();  // as a failing guarded allocation does
+    ASSERT_TRUE(Reader().quitting);
+    ASSERT_EQ(upper(), nullptr);
+    Key(VK_NEXT);
+    Scroll(LowerBar(), SB_LINEDOWN);
+    SendMessageW(LowerBar(), WM_VSCROLL, SB_LINEDOWN, 0);
+    Wheel(-120, 100, 100);
+    Click(100, 100);
+    HandleCommand(window_, IDM_NEXT_ARTICLE);
+    HandleCommand(window_, 412);
+    SendMessageW(window_, WM_SIZE, 0, MAKELPARAM(300, 200));
+    InvalidateRect(window_, nullptr, TRUE);
+    UpdateWindow(window_);
+    RepaintPanes(window_, 0x3FF);
+    EXPECT_EQ(Reader().lesson, 1);
+    EXPECT_TRUE(g_paints.empty());
+    Close();
+    EXPECT_TRUE(g_quitSeen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    InitCommonControls();
+    return RUN_ALL_TESTS();
+}

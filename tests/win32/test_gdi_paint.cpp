@@ -1,0 +1,592 @@
+// Painting through GdiSurface on a memory DC with real Hebrew faces: where
+// the vowel points land, what the highlight covers, and that nothing is drawn
+// outside the view. Faces: "David CLM" and "Frank Ruehl CLM" (Culmus),
+// "DejaVu Sans", "Ezra SIL". Bitmaps are written under the build tree.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "settings/alloc.h"
+#include "settings/reader_state.h"
+#include "store/article_store.h"
+#include "store/char_code.h"
+#include "store/resources.h"
+#include "view/gdi_surface_win32.h"
+#include "view/text_view.h"
+
+namespace {
+
+const char* const kOutDir = KELVAR_BINARY_DIR "/gdi_paint";
+
+std::string Narrow(const wchar_t* s) {
+    std::string out;
+    for (; *s; ++s) out += (*s == L' ') ? '_' : static_cast<char>(*s);
+    return out;
+}
+
+// A top-down 32-bit DIB selected into a memory DC.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height) {
+        dc_ = CreateCompatibleDC(nullptr);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = width;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bits_ = static_cast<uint32_t*>(bits);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    bool ok() const { return dc_ && bitmap_ && bits_; }
+    HDC dc() const { return dc_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // rgb as 0xRRGGBB (the DIB's own order).
+    void Fill(uint32_t rgb) {
+        GdiFlush();
+        std::fill(bits_, bits_ + width_ * height_, rgb);
+    }
+    uint32_t At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
+    bool Dark(int x, int y) const {
+        uint32_t p = At(x, y);
+        int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return (r * 30 + g * 59 + b * 11) / 100 < 150;
+    }
+    // Any trace of ink: small points at small sizes are only grey.
+    bool Inked(int x, int y) const {
+        uint32_t p = At(x, y);
+        int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return (r * 30 + g * 59 + b * 11) / 100 < 235;
+    }
+    void Save(const std::string& name) const {
+        GdiFlush();
+        CreateDirectoryA(kOutDir, nullptr);
+        std::string path = std::string(kOutDir) + "/" + name + ".bmp";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        BITMAPFILEHEADER fh = {};
+        BITMAPINFOHEADER ih = {};
+        const DWORD pixels = static_cast<DWORD>(width_ * height_ * 4);
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof fh + sizeof ih;
+        fh.bfSize = fh.bfOffBits + pixels;
+        ih.biSize = sizeof ih;
+        ih.biWidth = width_;
+        ih.biHeight = -height_;
+        ih.biPlanes = 1;
+        ih.biBitCount = 32;
+        ih.biCompression = BI_RGB;
+        std::fwrite(&fh, sizeof fh, 1, f);
+        std::fwrite(&ih, sizeof ih, 1, f);
+        std::fwrite(bits_, pixels, 1, f);
+        std::fclose(f);
+    }
+
+private:
+    int width_, height_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* bits_ = nullptr;
+};
+
+FontRecord MakeFont(const wchar_t* face, int points, int displayBase) {
+    FontRecord f = {};
+    for (int i = 0; i < 31 && face[i]; ++i) f.faceName[i] = static_cast<char16_t>(face[i]);
+    f.size = points;
+    f.displayBase = displayBase;
+    return f;
+}
+
+// The face the platform really gives for a name (a missing one is replaced).
+std::wstring ActualFace(HDC dc, const wchar_t* face) {
+    GdiSurface surface(dc);
+    FontSpec spec = {};
+    spec.height = -20;
+    spec.weight = 400;
+    for (int i = 0; i < 31 && face[i]; ++i) spec.faceName[i] = static_cast<char16_t>(face[i]);
+    FontHandle font = surface.CreateFontHandle(spec);
+    FontHandle old = surface.SelectFontHandle(font);
+    wchar_t got[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, got);
+    surface.SelectFontHandle(old);
+    surface.DeleteFontHandle(font);
+    return got;
+}
+
+struct Span {
+    int lo = INT_MAX, hi = INT_MIN;
+    void Add(int x) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    bool empty() const { return lo > hi; }
+    double centre() const { return (lo + hi + 1) / 2.0; }
+};
+
+// --- where the points land -------------------------------------------------
+
+struct FaceCase {
+    const wchar_t* face;
+    int points;
+};
+
+class PointInkTest : public ::testing::TestWithParam<FaceCase> {
+protected:
+    void SetUp() override {
+        ResetReaderState();
+        Reader().font.displayBase = kDisplayBaseUnicode;
+    }
+    void TearDown() override { ResetReaderState(); }
+};
+
+// Reading-order position of a point relative to its letter, in pixels, for
+// every letter without a descender and every point: measured in the DIB as
+// the ink that drawing the point adds to the letter's own ink.
+TEST_P(PointInkTest, PointInkIsCentredOnItsLetter) {
+    const FaceCase& c = GetParam();
+    Canvas canvas(200, 120);
+    ASSERT_TRUE(canvas.ok());
+    ASSERT_EQ(ActualFace(canvas.dc(), c.face), c.face) << "font package missing";
+    GdiSurface surface(canvas.dc());
+    const FontRecord font = MakeFont(c.face, c.points, kDisplayBaseUnicode);
+    Rect area{0, 0, canvas.width(), canvas.height()};
+    TextView* view = CreateTextView(&surface, &area, font, 0);
+    ASSERT_NE(view, nullptr);
+    FontHandle old = SelectStyle(view, 0x11);
+    TextMetrics tm;
+    ASSERT_TRUE(surface.GetMetrics(&tm));
+    const Rect box{40, 20, 140, 20 + tm.tmHeight};
+
+    auto inkOf = [&](auto draw) {
+        canvas.Fill(0xFFFFFF);
+        draw();
+        GdiFlush();
+        std::vector<bool> mask(static_cast<size_t>(canvas.width() * canvas.height()));
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x) mask[y * canvas.width() + x] = canvas.Inked(x, y);
+        return mask;
+    };
+    auto added = [&](const std::vector<bool>& with, const std::vector<bool>& without) {
+        Span s;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (with[y * canvas.width() + x] && !without[y * canvas.width() + x]) s.Add(x);
+        return s;
+    };
+
+    double worstSpec = 0, worstOurs = 0, sumSpec = 0, sumOurs = 0;
+    int measured = 0, visibleSpec = 0, clippedSpec = 0;
+    std::string failures;
+    // final kaf, final nun, final pe, final tsadi, qof
+    const std::vector<uint8_t> descenders = {0x6B, 0x70, 0x74, 0x76, 0x78};
+    for (uint8_t letter = 0x61; letter <= 0x7B; ++letter) {
+        if (std::find(descenders.begin(), descenders.end(), letter) != descenders.end()) continue;
+        const uint8_t alone[1] = {letter};
+        const std::vector<bool> letterInk = inkOf([&] { DrawGlyphRun(view, alone, 1, box); });
+        Span letterSpan;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (letterInk[y * canvas.width() + x]) letterSpan.Add(x);
+        ASSERT_FALSE(letterSpan.empty());
+        const int w = view->widths->width[letter - 16];
+        for (uint8_t point = 0x15; point <= 0x1F; ++point) {
+            const bool holam = point == 0x1F;
+            if (holam && letter == 0x6D) continue;  // lamed's ascender hides it
+            const char16_t unit = UnicodeMap(point).first;
+            const uint8_t pair[2] = {point, letter};
+            Span ours = added(inkOf([&] { DrawGlyphRun(view, pair, 2, box); }), letterInk);
+            // The plain rule: DrawTextW centring the point's pen in its cell.
+            Span spec = added(inkOf([&] {
+                                  DrawGlyphRun(view, alone, 1, box);
+                                  Rect cell{box.right - w, box.top, holam ? box.right - w + 3 : box.right,
+                                            box.bottom};
+                                  char16_t u = unit;
+                                  surface.DrawTextUnits(&u, 1, &cell, kDtCentredRun);
+                              }),
+                              letterInk);
+            if (ours.empty()) {
+                char buf[60];
+                std::snprintf(buf, sizeof buf, " no ink for U+%04X on U+%04X", unit, 0x05D0 + letter - 0x61);
+                failures += buf;
+                continue;
+            }
+            const double target = holam ? letterSpan.lo : letterSpan.centre();
+            const double dOurs = std::fabs(ours.centre() - target);
+            worstOurs = std::max(worstOurs, dOurs);
+            sumOurs += dOurs;
+            ++measured;
+            // The plain rule clips a point's ink to the letter's cell.
+            if (spec.empty() || spec.hi - spec.lo < ours.hi - ours.lo) ++clippedSpec;
+            if (!spec.empty()) {
+                const double dSpec = std::fabs(spec.centre() - target);
+                worstSpec = std::max(worstSpec, dSpec);
+                sumSpec += dSpec;
+                ++visibleSpec;
+            }
+            if (dOurs > 2.0)
+            {
+                char buf[80];
+                std::snprintf(buf, sizeof buf, " U+%04X on U+%04X: %.1f (letter ink %d..%d, point %d..%d)", unit,
+                              0x05D0 + letter - 0x61, dOurs, letterSpan.lo, letterSpan.hi, ours.lo, ours.hi);
+                failures += buf;
+            }
+        }
+    }
+    surface.SelectFontHandle(old);
+    DestroyTextView(view, true);
+
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "%s %dpt, %d letter+point pairs: pen centred in cell: off by up to %.1f px (mean %.2f), "
+                  "%d clipped; ink centred: off by up to %.1f px (mean %.2f)\n",
+                  Narrow(c.face).c_str(), c.points, measured, worstSpec,
+                  visibleSpec ? sumSpec / visibleSpec : 0.0, clippedSpec, worstOurs, sumOurs / measured);
+    std::printf("%s", line);
+    CreateDirectoryA(kOutDir, nullptr);
+    if (FILE* f = std::fopen((std::string(kOutDir) + "/point_ink.txt").c_str(), "a")) {
+        std::fputs(line, f);
+        std::fclose(f);
+    }
+    EXPECT_GT(measured, 200);
+    EXPECT_TRUE(failures.empty()) << failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, PointInkTest,
+                         ::testing::Values(FaceCase{L"David CLM", 12}, FaceCase{L"David CLM", 20},
+                                           FaceCase{L"Frank Ruehl CLM", 16}, FaceCase{L"DejaVu Sans", 12},
+                                           FaceCase{L"DejaVu Sans", 20}, FaceCase{L"Ezra SIL", 12},
+                                           FaceCase{L"Ezra SIL", 20}),
+                         [](const ::testing::TestParamInfo<FaceCase>& info) {
+                             std::string name;
+                             for (const wchar_t* p = info.param.face; *p; ++p)
+                                 if (iswalnum(*p)) name += static_cast<char>(*p);
+                             return name + std::to_string(info.param.points);
+                         });
+
+// --- whole articles ---------------------------------------------------------
+
+// The packed corpus when it has been built, else a small article of the
+// same shape made here.
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return bytes;
+}
+
+// Reading order: letter, point, letter, ... ; stored reversed (display order).
+std::vector<uint8_t> MadeParagraph(uint32_t* seed, int words, bool label) {
+    auto next = [seed](uint32_t n) {
+        *seed = *seed * 1103515245u + 12345u;
+        return (*seed >> 16) % n;
+    };
+    std::vector<uint8_t> reading;
+    for (int w = 0; w < words; ++w) {
+        if (w) reading.push_back(' ');
+        int letters = label && w == 0 ? 2 : 2 + static_cast<int>(next(5));
+        for (int i = 0; i < letters; ++i) {
+            uint8_t letter = next(4) == 0 ? static_cast<uint8_t>(0x41 + next(24)) : static_cast<uint8_t>(0x61 + next(27));
+            reading.push_back(letter);
+            if (next(3) != 0) reading.push_back(static_cast<uint8_t>(0x15 + next(11)));
+        }
+    }
+    return std::vector<uint8_t>(reading.rbegin(), reading.rend());
+}
+
+void AddRecord(std::vector<uint8_t>* a, uint8_t flags, uint8_t second, const std::vector<uint8_t>& text) {
+    a->push_back(flags);
+    a->push_back(second);
+    a->insert(a->end(), text.begin(), text.end());
+    a->push_back(0);
+}
+
+uint8_t* LoadSample(int number, std::string* source) {
+    const std::string bin = std::string(KELVAR_SOURCE_DIR) + "/build/corpus/" + std::to_string(1000 + number) + ".bin";
+    std::vector<uint8_t> resource = ReadFile(bin);
+    if (!resource.empty()) {
+        UseResourceFixtures({{static_cast<uint16_t>(1000 + number), resource}});
+        int code = 0;
+        uint8_t* article = LoadArticle(number, &code);
+        UseDefaultResources();
+        if (article) {
+            *source = "corpus";
+            return article;
+        }
+    }
+    *source = "made";
+    uint32_t seed = static_cast<uint32_t>(number);
+    std::vector<uint8_t> a;
+    AddRecord(&a, 0xD1, 0, MadeParagraph(&seed, 2, false));
+    for (int p = 0; p < 6; ++p) {
+        if (number % 2 == 0) {
+            if (p == 3) AddRecord(&a, 0xDC, 0, MadeParagraph(&seed, 1, false));
+            AddRecord(&a, 0x59, 0, MadeParagraph(&seed, 3, false));
+            AddRecord(&a, 0xB1, 0, MadeParagraph(&seed, 30 + p * 7, false));
+            if (p == 4) AddRecord(&a, 0x81, 0, {});
+        } else {
+            AddRecord(&a, 0xB1, 0x40, MadeParagraph(&seed, 25 + p * 9, true));
+        }
+    }
+    a.insert(a.end(), 4, 0);
+    auto* buffer = static_cast<uint8_t*>(PlainAlloc(a.size()));
+    std::copy(a.begin(), a.end(), buffer);
+    return buffer;
+}
+
+struct ArticleCase {
+    const wchar_t* face;
+    int points;
+    int displayBase;
+    int article;
+};
+
+class ArticlePaintTest : public ::testing::TestWithParam<ArticleCase> {
+protected:
+    void SetUp() override { ResetReaderState(); }
+    void TearDown() override { ResetReaderState(); }
+};
+
+constexpr uint32_t kSentinel = 0xE6F0FA;  // outside the view: never drawn on
+constexpr uint32_t kYellowRgb = 0xFFFF00;
+
+TEST_P(ArticlePaintTest, PaintStaysInsideTheViewAndHighlightsTheHit) {
+    const ArticleCase& c = GetParam();
+    Reader().font.displayBase = c.displayBase;
+    Canvas canvas(700, 560);
+    ASSERT_TRUE(canvas.ok());
+    ASSERT_EQ(ActualFace(canvas.dc(), c.face), c.face) << "font package missing";
+    canvas.Fill(kSentinel);
+    GdiSurface surface(canvas.dc());
+    const Rect area{30, 20, 670, 520};
+    TextView* view = CreateTextView(&surface, &area, MakeFont(c.face, c.points, c.displayBase), 100);
+    ASSERT_NE(view, nullptr);
+    std::string source;
+    uint8_t* article = LoadSample(c.article, &source);
+    ASSERT_NE(article, nullptr);
+    ASSERT_EQ(LayoutText(view, article, true), 0);
+    view->firstRow = 2;
+
+    // The hit: the third word of the first visible unlabelled line that has
+    // a few, on a line wholly inside the view.
+    int y = area.top;
+    int rows = 0;
+    const LineEntry* hitLine = nullptr;
+    int hitY = 0;
+    for (const LineEntry* line = view->lines; line->flags; ++line) {
+        if (rows >= view->firstRow) {
+            if (y + line->height > area.bottom) break;
+            int spaces = 0;
+            for (int i = 0; i < line->count; ++i) spaces += view->text[line->offset + i] == ' ';
+            if (!hitLine && line->labelWidth == 0 && (line->flags & 0x10) && spaces >= 4) {
+                hitLine = line;
+                hitY = y;
+            }
+            y += line->height * ((line->flags & 0x80) ? 2 : 1);
+        }
+        rows += (line->flags & 0x80) ? 2 : 1;
+    }
+    ASSERT_NE(hitLine, nullptr);
+    const uint8_t* codes = view->text + hitLine->offset;
+    int start = 0, spacesSeen = 0;
+    while (spacesSeen < 2) spacesSeen += codes[start++] == ' ';
+    int end = start;
+    while (codes[end] != ' ') ++end;
+    view->hitStart = static_cast<uint16_t>(hitLine->offset + start);
+    view->hitEnd = static_cast<uint16_t>(hitLine->offset + end);
+
+    ASSERT_EQ(PaintTextView(view, true), 0);
+    GdiFlush();
+    const std::string name = Narrow(c.face) + "_" + std::to_string(c.points) + "pt_base" +
+                             std::to_string(c.displayBase) + "_article" + std::to_string(c.article);
+    canvas.Save(name);
+
+    // Nothing outside the view.
+    int outside = 0;
+    for (int py = 0; py < canvas.height(); ++py)
+        for (int px = 0; px < canvas.width(); ++px) {
+            bool in = px >= area.left && px < area.right && py >= area.top && py < area.bottom;
+            if (!in && canvas.At(px, py) != kSentinel) ++outside;
+        }
+    EXPECT_EQ(outside, 0) << name << " (" << source << ")";
+
+    // The yellow box: the hit's codes, one pixel above and below the line.
+    FontHandle old = SelectStyle(view, hitLine->flags);
+    int32_t before = 0x7FFF, k = start;
+    SumGlyphWidths(view->widths, codes, &before, &k);
+    int32_t hitWidth = 0x7FFF, n = end - start;
+    SumGlyphWidths(view->widths, codes + start, &hitWidth, &n);
+    surface.SelectFontHandle(old);
+    Span yellowX, yellowY;
+    for (int py = area.top; py < area.bottom; ++py)
+        for (int px = area.left; px < area.right; ++px)
+            if (canvas.At(px, py) == kYellowRgb) {
+                yellowX.Add(px);
+                yellowY.Add(py);
+            }
+    ASSERT_FALSE(yellowX.empty()) << name;
+    EXPECT_EQ(yellowX.lo, hitLine->x + before) << name;
+    EXPECT_EQ(yellowX.hi, hitLine->x + before + hitWidth - 1) << name;
+    EXPECT_EQ(yellowY.lo, hitY - 1) << name;
+    EXPECT_EQ(yellowY.hi, hitY + hitLine->height) << name;
+
+    // Right-aligned lines end at the right margin: the view's edge for a
+    // first line, the hanging label's column for the later lines of a
+    // labelled paragraph. The last ink column lies within a few pixels of it.
+    y = area.top;
+    rows = 0;
+    int checked = 0;
+    int atEdge = 0;
+    for (const LineEntry* line = view->lines; line->flags; ++line) {
+        if (rows >= view->firstRow) {
+            if (y + line->height > area.bottom) break;
+            if ((line->flags & 0x60) == 0x20 && (line->flags & 0x07) != 0x07 && line->count > 0) {
+                const int end = line->x + line->width + line->labelWidth;
+                if (end == area.right) ++atEdge;
+                int last = -1;
+                for (int py = y; py < y + line->height; ++py)
+                    for (int px = area.right - 1; px > last; --px)
+                        if (canvas.Dark(px, py)) {
+                            last = px;
+                            break;
+                        }
+                EXPECT_GE(last, end - 5) << name << " line at y " << y;
+                EXPECT_LT(last, end) << name << " line at y " << y;
+                ++checked;
+            }
+            y += line->height * ((line->flags & 0x80) ? 2 : 1);
+        }
+        rows += (line->flags & 0x80) ? 2 : 1;
+    }
+    EXPECT_GT(atEdge, 1) << name;
+    EXPECT_GT(checked, 3) << name;
+    DestroyTextView(view, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Articles, ArticlePaintTest,
+    ::testing::Values(ArticleCase{L"David CLM", 14, kDisplayBaseUnicode, 607},
+                      ArticleCase{L"David CLM", 14, kDisplayBaseUnicode, 608},
+                      ArticleCase{L"Frank Ruehl CLM", 16, kDisplayBaseUnicode, 1},
+                      ArticleCase{L"DejaVu Sans", 12, kDisplayBaseUnicode, 607},
+                      ArticleCase{L"DejaVu Sans", 12, kDisplayBaseUnicode, 608},
+                      ArticleCase{L"Ezra SIL", 14, kDisplayBaseUnicode, 607},
+                      ArticleCase{L"Ezra SIL", 14, kDisplayBaseUnicode, 608},
+                      ArticleCase{L"DejaVu Sans", 12, kDisplayBaseLegacy, 607},
+                      ArticleCase{L"DejaVu Sans", 12, kDisplayBaseLegacy, 608}),
+    [](const ::testing::TestParamInfo<ArticleCase>& info) {
+        std::string name;
+        for (const wchar_t* p = info.param.face; *p; ++p)
+            if (iswalnum(*p)) name += static_cast<char>(*p);
+        return name + std::to_string(info.param.points) + "_" + std::to_string(info.param.displayBase) + "_" +
+               std::to_string(info.param.article);
+    });
+
+// A hit on a labelled first line highlights the whole label: it must keep the
+// shape it has unhighlighted. Drawn as one DrawTextW run, the platform's
+// bidirectional ordering would show the display-order label mirrored.
+TEST(LabelHighlightTest, LabelKeepsItsShapeWhenHighlighted) {
+    ResetReaderState();
+    Canvas canvas(700, 300);
+    ASSERT_TRUE(canvas.ok());
+    GdiSurface surface(canvas.dc());
+    const Rect area{0, 0, 700, 300};
+    TextView* view = CreateTextView(&surface, &area, MakeFont(L"David CLM", 20, kDisplayBaseUnicode), 100);
+    ASSERT_NE(view, nullptr);
+    // A two-letter label (stored bet, alef), which reordering would flip.
+    std::vector<uint8_t> a;
+    AddRecord(&a, 0xD1, 0, {0x61, 0x62, 0x63});
+    AddRecord(&a, 0xB1, 0x40, {0x6C, 0x16, 0x6D, 0x6E, ' ', 0x6F, 0x71, 0x15, 0x72, ' ', 0x62, 0x61});
+    a.insert(a.end(), 4, 0);
+    auto* article = static_cast<uint8_t*>(PlainAlloc(a.size()));
+    std::copy(a.begin(), a.end(), article);
+    ASSERT_EQ(LayoutText(view, article, true), 0);
+    const LineEntry* line = view->lines;
+    int y = 0;
+    while (line->flags && line->labelWidth == 0) {
+        y += line->height * ((line->flags & 0x80) ? 2 : 1);
+        ++line;
+    }
+    ASSERT_NE(line->flags, 0);
+    ASSERT_LT(y + line->height, area.bottom);
+    const int left = line->x + line->width, right = area.right;
+
+    auto labelInk = [&]() {
+        GdiFlush();
+        std::vector<bool> mask;
+        for (int py = y; py < y + line->height; ++py)
+            for (int px = left; px < right; ++px) {
+                uint32_t p = canvas.At(px, py);
+                mask.push_back(p != 0xFFFFFF && p != kYellowRgb && canvas.Inked(px, py));
+            }
+        return mask;
+    };
+    auto overlap = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        int both = 0, either = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            both += a[i] && b[i];
+            either += a[i] || b[i];
+        }
+        return either ? double(both) / either : 0.0;
+    };
+
+    canvas.Fill(0xFFFFFF);
+    ASSERT_EQ(PaintTextView(view, true), 0);
+    const std::vector<bool> plain = labelInk();
+
+    canvas.Fill(0xFFFFFF);
+    view->hitStart = static_cast<uint16_t>(line->offset + 5);  // the second word
+    view->hitEnd = static_cast<uint16_t>(line->offset + 9);
+    ASSERT_EQ(PaintTextView(view, true), 0);
+    const std::vector<bool> highlighted = labelInk();
+    canvas.Save("label_highlight");
+
+    // What one run through DrawTextW would show in the same place.
+    canvas.Fill(0xFFFFFF);
+    FontHandle old = SelectStyle(view, line->flags);
+    const uint8_t* label = view->text + line->offset + line->count;
+    while (*label == ' ') ++label;
+    int32_t w = line->labelWidth, n = 40;
+    SumGlyphWidths(view->widths, label, &w, &n);
+    DrawUnitsColoured(&surface, label, n, line->x + line->width + line->labelWidth - w, y, w, line->height,
+                      kColourBlue, kColourYellow);
+    surface.SelectFontHandle(old);
+    const std::vector<bool> oneRun = labelInk();
+
+    std::printf("label ink overlap with the unhighlighted label: glyph by glyph %.2f, one run %.2f\n",
+                overlap(plain, highlighted), overlap(plain, oneRun));
+    EXPECT_GT(overlap(plain, highlighted), 0.8);
+    DestroyTextView(view, true);
+    ResetReaderState();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // A fresh summary for each run.
+    std::remove((std::string(kOutDir) + "/point_ink.txt").c_str());
+    return RUN_ALL_TESTS();
+}
