@@ -36,7 +36,9 @@ bool GiveText(TextView* view, uint8_t* text, bool release) {
     return false;
 }
 
-bool Usable() { return !Reader().quitting && Reader().upperView != nullptr; }
+bool Usable() {
+    return !Reader().quitting && Reader().upperView != nullptr;
+}
 }  // namespace
 
 NavigationHooks SetNavigationHooks(const NavigationHooks& hooks) {
@@ -94,9 +96,13 @@ void StepArticle(void* window, int32_t delta) {
     GoToArticle(window, static_cast<uint32_t>(StepTarget(Reader().lesson, delta)));
 }
 
-void NextArticle(void* window) { StepArticle(window, 2); }
+void NextArticle(void* window) {
+    StepArticle(window, 2);
+}
 
-void PreviousArticle(void* window) { StepArticle(window, -2); }
+void PreviousArticle(void* window) {
+    StepArticle(window, -2);
+}
 
 void LoadLowerArticle(void* window) {
     ReaderState& r = Reader();

@@ -11,7 +11,7 @@ constexpr uint32_t kRepaintNewArticle = 0x1FF;
 
 struct NavigationHooks {
     void (*repaint)(void* window, uint32_t flags);  // RepaintPanes
-    void (*updateBothBars)();                        // UpdateBothScrollBars
+    void (*updateBothBars)();                       // UpdateBothScrollBars
     // After a move that loaded the upper pane: the Bookmark check mark and
     // anything else that follows the current chapter.
     void (*articleChanged)(void* window);

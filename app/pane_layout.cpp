@@ -9,9 +9,13 @@ namespace {
 PaneLayout g_panes;
 }
 
-PaneLayout& Panes() { return g_panes; }
+PaneLayout& Panes() {
+    return g_panes;
+}
 
-void ResetPaneLayout() { g_panes = PaneLayout{}; }
+void ResetPaneLayout() {
+    g_panes = PaneLayout{};
+}
 
 int32_t UsableFractionCode(int32_t code) {
     if (code < 1 || code > 99) return kDefaultBottomSection;
@@ -27,7 +31,9 @@ int32_t LowerShareFor(int32_t height, int32_t code) {
     return static_cast<int32_t>(static_cast<int64_t>(height) * (code / 10) / (code % 10));
 }
 
-int32_t LowerShare(int32_t height) { return LowerShareFor(height, Reader().bottomSection); }
+int32_t LowerShare(int32_t height) {
+    return LowerShareFor(height, Reader().bottomSection);
+}
 
 PaneEdges InitialPaneEdges(int32_t clientWidth, int32_t clientHeight, bool hasToolbar, int32_t toolbarHeight,
                            int32_t gutter) {
@@ -50,8 +56,8 @@ void LayoutSize(int32_t* width, int32_t* height, bool hasToolbar, int32_t toolba
     if (hasToolbar) *height -= toolbarHeight;
 }
 
-PaneSplit SplitPaneGeometry(int32_t width, int32_t height, int32_t upperTop, int32_t lowerLeft, int32_t gutter,
-                            int32_t scrollWidth, int32_t fractionCode) {
+PaneSplit SplitPaneGeometry(int32_t width, int32_t height, int32_t upperTop, int32_t lowerLeft,
+                            int32_t gutter, int32_t scrollWidth, int32_t fractionCode) {
     PaneSplit s{};
     int32_t lower = LowerShareFor(height, fractionCode);
     int32_t upper = height - lower;
@@ -88,35 +94,61 @@ KeyAction KeyMove(unsigned virtualKey, int32_t paintedRows, uint16_t firstRow, u
                   uint32_t flags, int32_t* rows) {
     *rows = 0;
     switch (virtualKey) {
-        case 0x0D: return KeyAction::Search;
-        case 0x21: *rows = -PageRows(paintedRows, flags, kKeyPageModeShift); return KeyAction::Scroll;
-        case 0x22: *rows = PageRows(paintedRows, flags, kKeyPageModeShift); return KeyAction::Scroll;
-        case 0x23: *rows = lastPageStart; return KeyAction::Scroll;
-        case 0x24: *rows = -static_cast<int32_t>(firstRow); return KeyAction::Scroll;
-        case 0x25: return KeyAction::PreviousArticle;
-        case 0x26: *rows = -1; return KeyAction::Scroll;
-        case 0x27: return KeyAction::NextArticle;
-        case 0x28: *rows = 1; return KeyAction::Scroll;
-        default: return KeyAction::Other;
+        case 0x0D:
+            return KeyAction::Search;
+        case 0x21:
+            *rows = -PageRows(paintedRows, flags, kKeyPageModeShift);
+            return KeyAction::Scroll;
+        case 0x22:
+            *rows = PageRows(paintedRows, flags, kKeyPageModeShift);
+            return KeyAction::Scroll;
+        case 0x23:
+            *rows = lastPageStart;
+            return KeyAction::Scroll;
+        case 0x24:
+            *rows = -static_cast<int32_t>(firstRow);
+            return KeyAction::Scroll;
+        case 0x25:
+            return KeyAction::PreviousArticle;
+        case 0x26:
+            *rows = -1;
+            return KeyAction::Scroll;
+        case 0x27:
+            return KeyAction::NextArticle;
+        case 0x28:
+            *rows = 1;
+            return KeyAction::Scroll;
+        default:
+            return KeyAction::Other;
     }
 }
 
 int32_t ScrollBarRows(unsigned scrollCode, uint16_t thumbPosition, int32_t paintedRows, uint16_t firstRow,
                       uint16_t lastPageStart) {
     switch (scrollCode) {
-        case 0: return -1;
-        case 1: return 1;
-        case 2: return 1 - paintedRows;
-        case 3: return paintedRows - 1;
+        case 0:
+            return -1;
+        case 1:
+            return 1;
+        case 2:
+            return 1 - paintedRows;
+        case 3:
+            return paintedRows - 1;
         case 4:
-        case 5: return static_cast<int16_t>(thumbPosition) - static_cast<int32_t>(firstRow);
-        case 6: return -static_cast<int32_t>(static_cast<int16_t>(firstRow));
-        case 7: return static_cast<int32_t>(lastPageStart) - firstRow;
-        default: return 0;
+        case 5:
+            return static_cast<int16_t>(thumbPosition) - static_cast<int32_t>(firstRow);
+        case 6:
+            return -static_cast<int32_t>(static_cast<int16_t>(firstRow));
+        case 7:
+            return static_cast<int32_t>(lastPageStart) - firstRow;
+        default:
+            return 0;
     }
 }
 
-int32_t WheelRows(int16_t wheelDelta) { return wheelDelta / -120; }
+int32_t WheelRows(int16_t wheelDelta) {
+    return wheelDelta / -120;
+}
 
 int32_t ClickRows(int32_t paintedRows, uint32_t flags, int32_t coordinate, int32_t middle) {
     int32_t amount = std::abs(PageRows(paintedRows, flags, kClickPageModeShift));

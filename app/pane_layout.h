@@ -9,10 +9,10 @@
 struct TextView;
 
 // Repaint flag codes.
-constexpr uint32_t kPaintUpper = 0x001;       // the upper pane
-constexpr uint32_t kPaintLower = 0x002;       // fill, band and lower pane
-constexpr uint32_t kPaintEraseUpper = 0x100;  // with kPaintUpper: erase it first
-constexpr uint32_t kPaintClearClient = 0x200; // white fill below the toolbar first
+constexpr uint32_t kPaintUpper = 0x001;        // the upper pane
+constexpr uint32_t kPaintLower = 0x002;        // fill, band and lower pane
+constexpr uint32_t kPaintEraseUpper = 0x100;   // with kPaintUpper: erase it first
+constexpr uint32_t kPaintClearClient = 0x200;  // white fill below the toolbar first
 
 constexpr uint32_t kLayoutReuseSize = 0xBAADF00Du;  // LayoutPanes: the last size given
 constexpr int32_t kPaneCapacity = 100;              // line entries each pane starts with
@@ -32,7 +32,7 @@ struct PaneLayout {
     int32_t lowerBottom;    // the lower fill reaches 2G below this
     int32_t lastWidth;      // last client size given to LayoutPanes
     int32_t lastHeight;
-    int32_t dialogWidth;    // reference size for the Choose Section dialog
+    int32_t dialogWidth;  // reference size for the Choose Section dialog
     int32_t dialogHeight;
 };
 
@@ -75,11 +75,13 @@ struct PaneSplit {
 
 // Divides W x H (from LayoutSize) between the panes. upperTop is the upper
 // pane's top, lowerLeft both panes' left edge, scrollWidth SM_CXVSCROLL.
-PaneSplit SplitPaneGeometry(int32_t width, int32_t height, int32_t upperTop, int32_t lowerLeft, int32_t gutter,
-                            int32_t scrollWidth, int32_t fractionCode);
+PaneSplit SplitPaneGeometry(int32_t width, int32_t height, int32_t upperTop, int32_t lowerLeft,
+                            int32_t gutter, int32_t scrollWidth, int32_t fractionCode);
 // The lower bar follows the height the lower pane really has, which keeps its
 // old value when a resize to 0 is refused (Minimal).
-inline int32_t LowerBarHeight(int32_t lowerViewHeight, int32_t gutter) { return lowerViewHeight + gutter - 1; }
+inline int32_t LowerBarHeight(int32_t lowerViewHeight, int32_t gutter) {
+    return lowerViewHeight + gutter - 1;
+}
 
 // 1 when (x, y) lies in the rectangle widened by the gutter on the left, the
 // right and the top (not the bottom).
@@ -108,4 +110,6 @@ int32_t ClickRows(int32_t paintedRows, uint32_t flags, int32_t coordinate, int32
 constexpr uint32_t kFlagClickScroll = 0x80000000u;
 constexpr uint32_t kFlagClickVertical = 0x10000000u;
 // Scroll bars follow their panes only when the Flags low byte is 64 or more.
-inline bool ScrollBarsFollow(uint32_t flags) { return (flags & 0xC0u) != 0; }
+inline bool ScrollBarsFollow(uint32_t flags) {
+    return (flags & 0xC0u) != 0;
+}

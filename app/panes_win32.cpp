@@ -18,14 +18,22 @@ GdiSurface g_surface(nullptr);
 constexpr COLORREF kLowerFill = RGB(248, 255, 255);
 constexpr COLORREF kBandGreen = RGB(0, 128, 0);
 
-HWND Hwnd(void* p) { return static_cast<HWND>(p); }
+HWND Hwnd(void* p) {
+    return static_cast<HWND>(p);
+}
 
 // After SaveSettingsAndQuit the views are gone; nothing here may touch them.
-bool Alive() { return !Reader().quitting; }
+bool Alive() {
+    return !Reader().quitting;
+}
 
-void RepaintHook(void* window, uint32_t flags) { RepaintPanes(Hwnd(window), flags); }
+void RepaintHook(void* window, uint32_t flags) {
+    RepaintPanes(Hwnd(window), flags);
+}
 
-void ArticleChangedHook(void*) { TraceMarker("article %u", static_cast<unsigned>(Reader().lesson)); }
+void ArticleChangedHook(void*) {
+    TraceMarker("article %u", static_cast<unsigned>(Reader().lesson));
+}
 
 void InstallNavigationHooks() {
     NavigationHooks hooks{};
@@ -35,7 +43,9 @@ void InstallNavigationHooks() {
     SetNavigationHooks(hooks);
 }
 
-Rect ToRect(const PaneEdges& e) { return Rect{e.left, e.top, e.right, e.bottom}; }
+Rect ToRect(const PaneEdges& e) {
+    return Rect{e.left, e.top, e.right, e.bottom};
+}
 
 void MoveBar(HWND bar, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!bar) return;
@@ -46,9 +56,9 @@ void MoveBar(HWND bar, int32_t x, int32_t y, int32_t width, int32_t height) {
 
 }  // namespace
 
-GdiSurface* PaneSurface() { return &g_surface; }
-
-void SetPaintObserver(PaintObserver observer) { g_paintObserver = observer; }
+void SetPaintObserver(PaintObserver observer) {
+    g_paintObserver = observer;
+}
 
 int32_t ToolbarHeight() {
     HWND toolbar = Hwnd(Reader().toolbar);
@@ -62,9 +72,15 @@ TextView* CurrentPaneView() {
     return Panes().currentView ? Panes().currentView : Reader().upperView;
 }
 
-HWND UpperBar() { return Hwnd(Panes().upperBar); }
-HWND LowerBar() { return Hwnd(Panes().lowerBar); }
-HWND CurrentBar() { return Hwnd(Panes().currentBar); }
+HWND UpperBar() {
+    return Hwnd(Panes().upperBar);
+}
+HWND LowerBar() {
+    return Hwnd(Panes().lowerBar);
+}
+HWND CurrentBar() {
+    return Hwnd(Panes().currentBar);
+}
 
 void MakePaneCurrent(TextView* view) {
     PaneLayout& p = Panes();
@@ -116,7 +132,8 @@ void CreateLowerPaneAndBars(HWND mainWindow, HDC dc, const PaneEdges& rect) {
             SetWindowLongPtrW(upperBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScrollBarProc)));
     }
     if (lowerBar) {
-        LONG_PTR previous = SetWindowLongPtrW(lowerBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScrollBarProc));
+        LONG_PTR previous =
+            SetWindowLongPtrW(lowerBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScrollBarProc));
         if (!p.previousBarProc) p.previousBarProc = reinterpret_cast<void*>(previous);
     }
 }
@@ -184,7 +201,8 @@ void SplitPanes(int32_t* width, int32_t* height) {
         ResizeTextView(lower, s.lowerWidth, s.lowerHeight);
     }
     MoveBar(UpperBar(), s.upperBar.x, s.upperBar.y, s.upperBar.width, s.upperBar.height);
-    MoveBar(LowerBar(), s.lowerBarX, s.lowerBarY, s.lowerBarWidth, LowerBarHeight(lower ? lower->height : 0, g));
+    MoveBar(LowerBar(), s.lowerBarX, s.lowerBarY, s.lowerBarWidth,
+            LowerBarHeight(lower ? lower->height : 0, g));
 }
 
 void PaintPanes(HDC dc, HWND window, uint32_t flags) {

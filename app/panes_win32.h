@@ -8,8 +8,6 @@
 
 #include "app/pane_layout.h"
 
-class GdiSurface;
-
 // 1 when the upper TextView could not be made, else 0.
 int CreatePanes(HWND mainWindow);
 void CreateLowerPaneAndBars(HWND mainWindow, HDC dc, const PaneEdges& rect);
@@ -40,7 +38,6 @@ void MakePaneCurrent(TextView* view);
 int32_t ToolbarHeight();
 // The device context both TextViews draw through; released at WM_DESTROY.
 void ReleasePaneDc(HWND mainWindow);
-GdiSurface* PaneSurface();
 
 // Called with the flags of every PaintPanes that drew (tests watch the
 // repaint codes through it). Null: none.

@@ -28,8 +28,10 @@ bool IsBottomCommand(unsigned command) {
         case IDM_BOTTOM_THIRD:
         case IDM_BOTTOM_QUARTER:
         case IDM_BOTTOM_TWO_THIRDS:
-        case IDM_BOTTOM_THREE_QUARTERS: return true;
-        default: return false;
+        case IDM_BOTTOM_THREE_QUARTERS:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -43,18 +45,26 @@ void MovePane(HWND window, TextView* view, int32_t rows, uint32_t code) {
 LRESULT OnKeyDown(HWND window, WPARAM key) {
     TextView* view = CurrentPaneView();
     int32_t rows = 0;
-    KeyAction action = KeyMove(static_cast<unsigned>(key), view ? view->paintedRows : 0,
-                               view ? view->firstRow : 0, view ? view->lastPageStart : 0, Reader().flags, &rows);
+    KeyAction action =
+        KeyMove(static_cast<unsigned>(key), view ? view->paintedRows : 0, view ? view->firstRow : 0,
+                view ? view->lastPageStart : 0, Reader().flags, &rows);
     switch (action) {
-        case KeyAction::Other: return 1;
+        case KeyAction::Other:
+            return 1;
         case KeyAction::Search:
             // Repeating the stored search belongs to the search, which is
             // not part of the reader yet.
             return 0;
-        case KeyAction::PreviousArticle: PreviousArticle(window); return 0;
-        case KeyAction::NextArticle: NextArticle(window); return 0;
+        case KeyAction::PreviousArticle:
+            PreviousArticle(window);
+            return 0;
+        case KeyAction::NextArticle:
+            NextArticle(window);
+            return 0;
         case KeyAction::Scroll:
-            if (view) MovePane(window, view, rows, view == Reader().upperView ? kRepaintUpperPane : kRepaintLowerPane);
+            if (view)
+                MovePane(window, view, rows,
+                         view == Reader().upperView ? kRepaintUpperPane : kRepaintLowerPane);
             return 0;
     }
     return 0;
@@ -73,8 +83,9 @@ LRESULT OnVScroll(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     MakePaneCurrent(view);
     int32_t rows = 0;
-    if (view) rows = ScrollBarRows(LOWORD(wParam), HIWORD(wParam), view->paintedRows, view->firstRow,
-                                   view->lastPageStart);
+    if (view)
+        rows = ScrollBarRows(LOWORD(wParam), HIWORD(wParam), view->paintedRows, view->firstRow,
+                             view->lastPageStart);
     if (rows != 0 && ScrollTextView(view, rows, false, true) == 3) RepaintPanes(window, code);
     DefWindowProcW(window, WM_VSCROLL, wParam, lParam);
     if (rows != 0) UpdateScrollBar(CurrentBar());
@@ -158,19 +169,30 @@ int HandleCommand(HWND window, unsigned command) {
         return 0;
     }
     switch (command) {
-        case IDM_NEXT_ARTICLE: NextArticle(window); break;
-        case IDM_PREVIOUS_ARTICLE: PreviousArticle(window); break;
+        case IDM_NEXT_ARTICLE:
+            NextArticle(window);
+            break;
+        case IDM_PREVIOUS_ARTICLE:
+            PreviousArticle(window);
+            break;
         case IDM_REVERSE:
             SyncReverseCheck(window, kMenuCheckToggle);
             RepaintPanes(window, kRepaintAll);
             break;
-        case IDM_CHECK_UPDATES: CheckForUpdates(window); break;
-        case IDM_ABOUT: ShowAboutDialog(window); break;
-        case IDM_EXIT: DestroyWindow(window); break;
+        case IDM_CHECK_UPDATES:
+            CheckForUpdates(window);
+            break;
+        case IDM_ABOUT:
+            ShowAboutDialog(window);
+            break;
+        case IDM_EXIT:
+            DestroyWindow(window);
+            break;
         case IDM_FONT:
             if (RunFontDialog(window)) ApplyFontToPanes();
             break;
-        default: return 1;
+        default:
+            return 1;
     }
     return 0;
 }
@@ -197,20 +219,33 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
                 PostQuitMessage(0);
             }
             return 0;
-        case WM_SIZE: LayoutPanes(window, static_cast<uint32_t>(lParam)); return 0;
-        case WM_PAINT: PaintPanes(reinterpret_cast<HDC>(wParam), window, kRepaintWindow); return 0;
-        case WM_HELP: ShowAboutDialog(window); return 0;
-        case WM_KEYDOWN: return OnKeyDown(window, wParam);
+        case WM_SIZE:
+            LayoutPanes(window, static_cast<uint32_t>(lParam));
+            return 0;
+        case WM_PAINT:
+            PaintPanes(reinterpret_cast<HDC>(wParam), window, kRepaintWindow);
+            return 0;
+        case WM_HELP:
+            ShowAboutDialog(window);
+            return 0;
+        case WM_KEYDOWN:
+            return OnKeyDown(window, wParam);
         case WM_COMMAND: {
             int notHandled = HandleCommand(window, LOWORD(wParam));
             TraceMarker("command %u", static_cast<unsigned>(LOWORD(wParam)));
             if (notHandled == 0) return 0;
             break;
         }
-        case WM_VSCROLL: return OnVScroll(window, wParam, lParam);
-        case WM_LBUTTONDOWN: HandleClick(window, LOWORD(lParam), HIWORD(lParam)); return 0;
-        case WM_MOUSEWHEEL: OnMouseWheel(window, wParam, lParam); return 0;
-        default: break;
+        case WM_VSCROLL:
+            return OnVScroll(window, wParam, lParam);
+        case WM_LBUTTONDOWN:
+            HandleClick(window, LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_MOUSEWHEEL:
+            OnMouseWheel(window, wParam, lParam);
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

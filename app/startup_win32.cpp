@@ -1,4 +1,5 @@
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "app/navigation.h"
@@ -53,8 +54,8 @@ void CreateReaderToolbar(HWND mainWindow) {
         int image;
         int command;
     } kButtons[] = {
-        {0, IDM_PREVIOUS_ARTICLE}, {1, IDM_CHOOSE_ARTICLE}, {2, IDM_NEXT_ARTICLE},
-        {3, IDM_FONT},             {4, IDM_SEARCH},         {5, IDM_SEARCH_AGAIN},
+        {0, IDM_PREVIOUS_ARTICLE}, {1, IDM_CHOOSE_ARTICLE}, {2, IDM_NEXT_ARTICLE}, {3, IDM_FONT},
+        {4, IDM_SEARCH},           {5, IDM_SEARCH_AGAIN},
     };
     TBBUTTON buttons[6] = {};
     for (int i = 0; i < 6; ++i) {
@@ -70,7 +71,9 @@ void CreateReaderToolbar(HWND mainWindow) {
 
 }  // namespace
 
-void SetVersionSource(VersionSource source) { g_versionSource = source; }
+void SetVersionSource(VersionSource source) {
+    g_versionSource = source;
+}
 
 ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className) {
     WNDCLASSEXW wc{};
@@ -79,8 +82,9 @@ ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className) {
     wc.lpfnWndProc = ReaderWindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_READER));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_READER), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_READER), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszMenuName = MAKEINTRESOURCEW(IDR_READER_MENU);
@@ -111,10 +115,10 @@ HWND StartReader(int showCommand) {
     SetCurrentArticle(0);
     HINSTANCE instance = static_cast<HINSTANCE>(Reader().instance);
     RegisterReaderClass(instance, kReaderClassName);
-    HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, kReaderClassName, kReaderClassName,
-                                  WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window = CreateWindowExW(
+        WS_EX_WINDOWEDGE, kReaderClassName, kReaderClassName,
+        WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     if (!window) return nullptr;
     TraceMarker("window created");
     RestoreWindowPlacement(window, showCommand);

@@ -15,6 +15,17 @@ inline void SetCode(int* code, int value) {
     if (code) *code = value;
 }
 
+// One bit (0x80) per byte, in memory order from the low byte, for each byte
+// of word that is not a plain literal: 0x80..0xFF, or 0x01..0x08.
+inline uint64_t NonLiteralBytes(uint64_t word) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "literal scan assumes little-endian loads");
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t low = word & ~kHigh;                           // each byte 0..0x7F, no carries below
+    const uint64_t atLeast9 = (low + 0x7777777777777777ull) & kHigh;
+    const uint64_t nonZero = (low + 0x7F7F7F7F7F7F7F7Full) & kHigh;
+    return (word & kHigh) | (nonZero & ~atLeast9);
+}
+
 }  // namespace
 
 uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code) {
@@ -34,7 +45,51 @@ uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textL
     uint8_t* o = out;
     uint8_t* const oEnd = out + textLength;
 
-    // Every token stops at the output end; once full, leftover input is ignored.
+    // Bulk of the stream, while the longest step (7 literals, then a token of
+    // up to 9 input bytes and a 16-byte over-copy) fits: no token needs to be
+    // cut, and copies use fixed sizes. Bytes stored past a token are
+    // overwritten by the tokens after it.
+    while (oEnd - o >= 24 && inEnd - in >= 17) {
+        // Up to 8 plain literals at once: most stretches between other
+        // tokens are short, and this keeps their length off the branches.
+        uint64_t word;
+        std::memcpy(&word, in, 8);
+        const uint64_t others = NonLiteralBytes(word);
+        const size_t k = others ? static_cast<size_t>(__builtin_ctzll(others)) >> 3 : 8;
+        std::memcpy(o, &word, 8);
+        o += k;
+        in += k;
+        if (k == 8) continue;
+
+        const unsigned t = *in++;
+        if (t < 0x80) {  // literal run of 1..8
+            std::memcpy(o, in, 8);
+            o += t;
+            in += t;
+        } else if (t < 0xC0) {
+            const unsigned v = (t << 8) | *in++;
+            const size_t distance = (v >> 3) & 0x7FF;
+            const size_t n = (v & 7) + 3;
+            // distance - 1 wraps for 0, so one compare covers 0 and too far back.
+            if (distance - 1 >= static_cast<size_t>(o - out)) goto done;
+            const uint8_t* src = o - distance;
+            if (distance >= 8) {
+                // Two steps of 8 so that the second reads what the first wrote.
+                std::memcpy(o, src, 8);
+                std::memcpy(o + 8, src + 8, 8);
+            } else {
+                for (size_t i = 0; i < n; ++i) o[i] = src[i];
+            }
+            o += n;
+        } else {
+            o[0] = ' ';
+            o[1] = static_cast<uint8_t>(t ^ 0x80);
+            o += 2;
+        }
+    }
+
+    // The tail: every token stops at the output end; once full, leftover
+    // input is ignored.
     while (o < oEnd && in < inEnd) {
         const unsigned t = *in++;
         if (t < 0x80) {
@@ -69,6 +124,7 @@ uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textL
         }
     }
 
+done:
     if (o != oEnd) {
         PlainFree(out);
         MessageRequest box;

@@ -12,7 +12,6 @@ import subprocess
 import sys
 import time
 
-TITLE = "Kelvar (Ostrani)"
 TITLE_RE = r"^Kelvar \(Ostrani\)$"
 MAKER_KEY = r"HKEY_CURRENT_USER\Software\Halvenet"
 PRODUCT_KEY = MAKER_KEY + r"\Kelvar (Ostrani)"
@@ -68,7 +67,7 @@ class Results:
 # --------------------------------------------------------------- processes
 
 
-def run_quiet(args, timeout=30, log_path=None):
+def run_quiet(args, timeout=30):
     """Runs a helper program (not wine) and returns (code, stdout)."""
     try:
         r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -421,6 +420,11 @@ class Reader:
 
 def window_ids(title_re):
     code, out = xdotool("search", "--onlyvisible", "--name", title_re)
+    return out.split() if code == 0 and out else []
+
+
+def window_ids_of_class(cls):
+    code, out = xdotool("search", "--onlyvisible", "--class", cls)
     return out.split() if code == 0 and out else []
 
 

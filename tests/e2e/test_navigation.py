@@ -31,6 +31,25 @@ def step(r, keys, prefix="kelvar: painted"):
     return wait_paint(r, s, prefix, len(keys))
 
 
+def file_menu_shot(r, name):
+    """Opens the File menu, shoots its popup window and closes it again."""
+    before = set(k.window_ids_of_class("kelvar.exe"))
+    r.keys("alt+f")
+    popup = None
+    deadline = time.monotonic() + 3
+    while popup is None and time.monotonic() < deadline:
+        new = [w for w in k.window_ids_of_class("kelvar.exe") if w not in before and w != r.wid]
+        popup = new[0] if new else None
+        time.sleep(0.03)
+    img = None
+    if popup:
+        time.sleep(0.1)
+        img = k.screenshot(popup, "%s/%s.png" % (r.h.out_dir, name))
+    r.keys("Escape", "Escape")
+    time.sleep(0.2)
+    return img
+
+
 def body(h):
     res = h.res
     h.fresh_registry(SEED)
@@ -128,17 +147,22 @@ def body(h):
     res.check("1/4 Screen moves the band down", (lay_q.band_top or 0) > (lay.band_top or 0))
     k.check_layout(res, lay_q, "1/4 Screen", code=14)
 
-    # Reverse mirrors the lines and leaves the layout.
+    # Reverse: the File menu's check mark comes on and both panes are
+    # repainted, the upper one erased. (In Unicode mode each glyph is drawn
+    # from its own code, so the mirrored units do not show in the panes.)
+    menu_off = file_menu_shot(r, "nav-7-file-menu-before")
     s = r.mark()
     r.keys("alt+f", "v")
     m = wait_paint(r, s, "kelvar: command")
     res.equal("File > Reverse runs command 122", m, "kelvar: command 122")
+    res.check("Reverse repaints both panes, erasing the upper one",
+              "kelvar: painted 0x1FF" in r.markers()[s:], repr(r.markers()[s:]))
+    menu_on = file_menu_shot(r, "nav-7-file-menu-after")
+    res.check("the Reverse item's check mark changes", menu_off is not None and
+              menu_on is not None and menu_off.data != menu_on.data)
     shot_rev = r.shot("nav-7-reverse")
     lay_r = k.Layout(shot_rev)
     res.equal("Reverse keeps the band", lay_r.band_top, lay_q.band_top)
-    uq, _ = lay_q.pane_boxes()
-    res.check("Reverse redraws the upper pane differently",
-              shot_rev.region(*_xy(uq)) != shot_q.region(*_xy(uq)))
     k.check_layout(res, lay_r, "Reverse", code=14)
 
     geo = r.geometry()
@@ -173,10 +197,6 @@ def body(h):
     res.check("second start saves the same state", v2 == v,
               "changed: %r" % {n: (v.get(n), v2.get(n)) for n in set(v) | set(v2)
                                if v.get(n) != v2.get(n)})
-
-
-def _xy(box):
-    return box[0], box[1], box[2], box[3]
 
 
 if __name__ == "__main__":

@@ -62,6 +62,12 @@ def body(h):
     if dlg:
         k.screenshot(dlg, h.out_dir + "/choose-section.png")
         k.activate(dlg)
+        # With the first copy's own dialog in front a further copy changes
+        # nothing: it ends at once and no second dialog opens.
+        fourth = h.reader("fourth").start()
+        res.equal("a copy started over the dialog ends with exit code 0", fourth.wait_exit(15), 0)
+        res.equal("still one Choose Section dialog", len(k.window_ids(CHOOSE_SECTION)), 1)
+        res.check("the dialog stays in front", k.focused_window() == dlg)
         k.xdotool("key", "Escape")
         res.check("Escape closes the dialog", k.window_gone(CHOOSE_SECTION, 5))
     res.equal("second copy ends with exit code 0 after the dialog", third.wait_exit(10), 0)

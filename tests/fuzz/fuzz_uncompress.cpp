@@ -1,5 +1,6 @@
 // Arbitrary bytes as an article resource (header and PalmDoc stream), and as
 // a bare stream handed to UnCompress.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "store/article_store.h"
 #include "store/message.h"
 #include "store/resources.h"
+#include "tests/native/store_test_support.h"
 
 namespace {
 
@@ -57,13 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t rest = size - 2;
         std::vector<uint8_t> packed(data + 2, data + size);
         const uint16_t packedLength = uint16_t(rest > 0xFFFF ? 0xFFFF : rest);
+        packed.resize(packedLength);
         code = 0;
         uint8_t* out = UnCompress(packed.data(), packedLength, textLength, &code);
+        // The fast decoder must agree with the plain one on every stream.
+        std::vector<uint8_t> expected;
+        const bool ok = textLength > 0 && store_test::PlainDecode(packed, textLength, &expected);
+        Check((out != nullptr) == ok);
         if (out) {
-            Check(out[textLength] == 0);
+            Check(std::equal(expected.begin(), expected.end(), out) && out[textLength] == 0);
             PlainFree(out);
         } else {
-            Check(code == kNoTextLength || code == kShortOutput);
+            Check(code == (textLength ? kShortOutput : kNoTextLength));
         }
     }
     return 0;

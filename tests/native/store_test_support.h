@@ -42,4 +42,31 @@ inline std::vector<uint8_t> MakeResource(const std::vector<uint8_t>& packed, uin
     return r;
 }
 
+// The decoder written the plain way, one byte at a time, as the oracle for
+// the store's fast one. Returns false where the stream is short or corrupt.
+inline bool PlainDecode(const std::vector<uint8_t>& packed, size_t textLength, std::vector<uint8_t>* out) {
+    out->clear();
+    size_t i = 0;
+    while (out->size() < textLength && i < packed.size()) {
+        const unsigned t = packed[i++];
+        if (t >= 1 && t <= 8) {
+            if (i + t > packed.size()) return false;
+            for (unsigned k = 0; k < t && out->size() < textLength; ++k) out->push_back(packed[i + k]);
+            i += t;
+        } else if (t < 0x80) {
+            out->push_back(uint8_t(t));
+        } else if (t < 0xC0) {
+            if (i >= packed.size()) return false;
+            const unsigned v = (t << 8) | packed[i++];
+            const size_t d = (v >> 3) & 0x7FF, n = (v & 7) + 3;
+            if (d == 0 || d > out->size()) return false;
+            for (size_t k = 0; k < n && out->size() < textLength; ++k) out->push_back((*out)[out->size() - d]);
+        } else {
+            out->push_back(0x20);
+            if (out->size() < textLength) out->push_back(uint8_t(t ^ 0x80));
+        }
+    }
+    return out->size() == textLength;
+}
+
 }  // namespace store_test

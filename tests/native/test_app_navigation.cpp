@@ -23,7 +23,8 @@ std::vector<uint8_t> ArticleBytes(int n) {
     a.push_back(0);
     for (int p = 0; p < 30; ++p) {
         a.insert(a.end(), {0xB1, 0});
-        for (int i = 0; i < 40; ++i) a.push_back(i % 6 == 5 ? 0x20 : static_cast<uint8_t>(0x41 + (p + i) % 20));
+        for (int i = 0; i < 40; ++i)
+            a.push_back(i % 6 == 5 ? 0x20 : static_cast<uint8_t>(0x41 + (p + i) % 20));
         a.push_back(0);
     }
     a.insert(a.end(), {0, 0, 0});
@@ -39,9 +40,16 @@ std::vector<uint8_t> Resource(const std::vector<uint8_t>& text) {
         packed.insert(packed.end(), text.begin() + i, text.begin() + i + n);
     }
     size_t stored = 4 + packed.size() + 4;
-    const uint8_t header[10] = {uint8_t(stored >> 8),        uint8_t(stored), 0, 1, 0, 1,
-                                uint8_t(packed.size() >> 8), uint8_t(packed.size()),
-                                uint8_t(text.size() >> 8),   uint8_t(text.size())};
+    const uint8_t header[10] = {uint8_t(stored >> 8),
+                                uint8_t(stored),
+                                0,
+                                1,
+                                0,
+                                1,
+                                uint8_t(packed.size() >> 8),
+                                uint8_t(packed.size()),
+                                uint8_t(text.size() >> 8),
+                                uint8_t(text.size())};
     std::vector<uint8_t> r(header, header + 10);
     for (uint8_t b : packed) r.push_back(b);
     r.resize(r.size() + 4, 0);
@@ -118,8 +126,8 @@ protected:
 TEST(AppNavigationRules, StepTargetWrapsToOddChapters) {
     struct Case {
         int32_t current, delta, target;
-    } cases[] = {{7, 2, 9},      {7, -2, 5},    {1049, 2, 1},  {1, -2, 1049},
-                 {2000, 2, 1},   {2000, -2, 1}, {1050, 2, 1},  {2, -2, 1049}};
+    } cases[] = {{7, 2, 9},    {7, -2, 5},    {1049, 2, 1}, {1, -2, 1049},
+                 {2000, 2, 1}, {2000, -2, 1}, {1050, 2, 1}, {2, -2, 1049}};
     for (const Case& c : cases) EXPECT_EQ(StepTarget(c.current, c.delta), c.target) << c.current << c.delta;
 }
 

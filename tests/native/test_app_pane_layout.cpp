@@ -52,9 +52,9 @@ TEST(AppPaneLayout, WorkedExample800x600) {
 
 TEST(AppPaneLayout, MinimalGivesTheUpperPaneEverything) {
     Layout l = LayoutFor(800, 600, 1);
-    EXPECT_EQ(l.split.lowerHeight, 0);             // refused by ResizeTextView
+    EXPECT_EQ(l.split.lowerHeight, 0);  // refused by ResizeTextView
     EXPECT_EQ(l.split.upperHeight, 554 - 2);
-    EXPECT_EQ(l.split.bandTop, 554 + 35);          // G + 1 rows above the client bottom
+    EXPECT_EQ(l.split.bandTop, 554 + 35);  // G + 1 rows above the client bottom
     EXPECT_EQ(600 - l.split.bandTop, kG + 1);
     EXPECT_EQ(l.split.lowerTop, l.split.bandTop + kG / 2);
     // A lower pane that never had a height leaves a stub of G - 1 rows.
@@ -79,13 +79,24 @@ TEST(AppPaneLayout, LowerShareByCode) {
     struct Case {
         int32_t code, height, share;
     } cases[] = {
-        {14, 554, 138}, {13, 554, 184}, {12, 554, 277}, {23, 554, 369}, {34, 554, 415}, {1, 554, 0},
+        {14, 554, 138},
+        {13, 554, 184},
+        {12, 554, 277},
+        {23, 554, 369},
+        {34, 554, 415},
+        {1, 554, 0},
         // Codes that are no fraction fall back to 1/2 rather than divide by 0
         // or give the lower pane more than the whole height.
-        {10, 554, 277}, {20, 554, 277}, {0, 554, 277}, {-12, 554, 277}, {43, 554, 277}, {100, 554, 277},
+        {10, 554, 277},
+        {20, 554, 277},
+        {0, 554, 277},
+        {-12, 554, 277},
+        {43, 554, 277},
+        {100, 554, 277},
         {2147483647, 554, 277},
         // Single digits are 0/d: nothing for the lower pane.
-        {5, 554, 0}, {99, 554, 554},
+        {5, 554, 0},
+        {99, 554, 554},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LowerShareFor(c.height, c.code), c.share) << "code " << c.code;
@@ -152,15 +163,23 @@ TEST(AppPaneLayout, ScrollBarRows) {
         uint16_t first, lastPage;
         int32_t rows;
     } cases[] = {
-        {0, 0, 20, 5, 80, -1},   {1, 0, 20, 5, 80, 1},    {2, 0, 20, 5, 80, -19},
-        {3, 0, 20, 5, 80, 19},   {4, 30, 20, 5, 80, 25},  {5, 2, 20, 5, 80, -3},
-        {6, 0, 20, 5, 80, -5},   {7, 0, 20, 5, 80, 75},   {8, 0, 20, 5, 80, 0},
+        {0, 0, 20, 5, 80, -1},
+        {1, 0, 20, 5, 80, 1},
+        {2, 0, 20, 5, 80, -19},
+        {3, 0, 20, 5, 80, 19},
+        {4, 30, 20, 5, 80, 25},
+        {5, 2, 20, 5, 80, -3},
+        {6, 0, 20, 5, 80, -5},
+        {7, 0, 20, 5, 80, 75},
+        {8, 0, 20, 5, 80, 0},
         {9, 0, 20, 5, 80, 0},
         // Thumb positions and the top request read 16 bits as signed.
-        {5, 0xFFFF, 20, 5, 80, -6}, {6, 0, 20, 0x8000, 80, 32768},
+        {5, 0xFFFF, 20, 5, 80, -6},
+        {6, 0, 20, 0x8000, 80, 32768},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ScrollBarRows(c.code, c.thumb, c.painted, c.first, c.lastPage), c.rows) << "code " << c.code;
+        EXPECT_EQ(ScrollBarRows(c.code, c.thumb, c.painted, c.first, c.lastPage), c.rows)
+            << "code " << c.code;
     }
 }
 

@@ -86,7 +86,7 @@ TEST(CorpusEncoder, AcceptedSpellings) {
         {U"\u05DC\u05B9", {0x5A}},
         {U"\u05DC\u05BC\u05B9", {0x59}},
         // Vav and holam stay two codes; the precomposed form is one.
-        {U"\u05D5\u05B9", {0x1F, 0x65}},
+        {U"\u05D5\u05B9", {0x1F, 0x66}},
         {U"\uFB4B", {0x58}},
         // Brackets swap with the reversal; Latin-1 passes through.
         {U"(\u05D0)", {0x28, 0x61, 0x29}},

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct PackRun {
     int status = -1;
     std::string errors;
 };
@@ -34,11 +34,11 @@ protected:
         std::ofstream(root_ / "src" / name, std::ios::binary) << content;
     }
 
-    Run Pack() {
+    PackRun Pack() {
         const fs::path err = root_ / "stderr.txt";
         const std::string cmd = std::string("\"") + KELVAR_PACK_EXE + "\" \"" + (root_ / "src").string() + "\" \"" +
                                 (root_ / "out").string() + "\" >/dev/null 2>\"" + err.string() + "\"";
-        Run r;
+        PackRun r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         std::ifstream in(err);
@@ -75,7 +75,7 @@ TEST_F(PackTest, PacksAGoodFolder) {
           "@article 2\nheading \xD7\x90\nlemma \xD7\x91\ncomm \xD7\x92\nempty\nrule 200\n"
           "record 0x21 7 \xD7\x90\xD7\x91\n");
     Write("index.txt", kGoodIndex);
-    const Run r = Pack();
+    const PackRun r = Pack();
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_TRUE(Leftovers().empty());
 
@@ -144,7 +144,7 @@ TEST_F(PackTest, RefusesBadInputWithoutWritingAnything) {
         fs::remove_all(root_ / "src");
         fs::create_directories(root_ / "src");
         for (const auto& f : c.files) Write(f.first, f.second);
-        const Run r = Pack();
+        const PackRun r = Pack();
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.errors.find(c.where), std::string::npos) << r.errors;
         EXPECT_FALSE(fs::exists(root_ / "out"));
@@ -158,7 +158,7 @@ TEST_F(PackTest, FailedRunLeavesThePreviousOutput) {
     ASSERT_EQ(Pack().status, 0);
     const std::vector<uint8_t> before = Output("1001.bin");
     Write("a.txt", "@article 1\nheading \xD7\x90\xD7\x91\n@article 1\n");
-    const Run r = Pack();
+    const PackRun r = Pack();
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.errors.find("a.txt:3:"), std::string::npos) << r.errors;
     EXPECT_EQ(Output("1001.bin"), before);

@@ -3,11 +3,13 @@
 // the reader's store cannot hide.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -171,8 +173,12 @@ TEST_F(CorpusShape, Articles) {
     EXPECT_EQ(sizes[1], 2282u);
     EXPECT_EQ(sizes[2], 4083u);
     for (const auto& s : sizes) {
-        if (s.first != 610) EXPECT_GT(s.second, sizes[610]) << s.first;
-        if (s.first != 608) EXPECT_LT(s.second, sizes[608]) << s.first;
+        if (s.first != 610) {
+            EXPECT_GT(s.second, sizes[610]) << s.first;
+        }
+        if (s.first != 608) {
+            EXPECT_LT(s.second, sizes[608]) << s.first;
+        }
     }
     EXPECT_EQ(sizes[610], 29u);
     EXPECT_EQ(sizes[608], 15447u);

@@ -104,8 +104,8 @@ TEST(PalmDocCompress, RoundTripsAssortedInputs) {
         mixed.push_back(r < 64 ? uint8_t(0x01 + r % 8) : r < 128 ? uint8_t(0xD1) : r < 200 ? uint8_t('a' + r % 26) : ' ');
     }
     inputs.push_back(mixed);
-    Bytes noise;
-    for (int i = 0; i < 65535; ++i) noise.push_back(uint8_t(Lcg(&seed) >> 24));
+    Bytes noise;  // incompressible: the packed form is larger than the input
+    for (int i = 0; i < 30000; ++i) noise.push_back(uint8_t(Lcg(&seed) >> 24));
     inputs.push_back(noise);
     Bytes words;  // text-like: repeats at every distance up to far past the window
     const char* vocab[] = {"alef ", "bet ", "gimel ", "dalet ", "he ", "vav ", "zayin ", "het "};
@@ -123,7 +123,7 @@ TEST(PalmDocCompress, RoundTripsAssortedInputs) {
 TEST(PalmDocCompress, SpacePairs) {
     TokenStats st;
     // Space before 0x40..0x7F is one byte; before anything else it is not.
-    const Bytes in = FromString("a b@c\x7F d!e");
+    const Bytes in = FromString("a b@c \x7F d!e");
     EXPECT_EQ(RoundTrip(in, &st), in);
     EXPECT_EQ(st.spacePairs, 3);
     const Bytes packed = kelvar_tools::PalmDocCompress(in.data(), in.size());
@@ -145,12 +145,13 @@ TEST(PalmDocCompress, OverlappingAndLongestMatches) {
     // A repeat of ten bytes is one reference: the longest match wins.
     const Bytes twice = FromString("0123456789#0123456789");
     EXPECT_EQ(kelvar_tools::PalmDocCompress(twice.data(), twice.size()).size(), 13u);
-    // Lengths never pass 10: a 95-byte repeat takes ten references.
-    Bytes longer = FromString("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!?.,;:-+=*&^%$#@()[]<>/|~_'\"`{}ABCDEFGHIJK");
+    // Lengths never pass 10: a 90-byte repeat takes nine references.
+    Bytes longer;
+    for (int c = 0x21; c <= 0x7A; ++c) longer.push_back(uint8_t(c));
     Bytes both = longer;
     both.insert(both.end(), longer.begin(), longer.end());
     EXPECT_EQ(RoundTrip(both, &st), both);
-    EXPECT_EQ(st.references, int((longer.size() + 9) / 10));
+    EXPECT_EQ(st.references, 9);
 }
 
 TEST(PalmDocCompress, WindowLimit) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,111 @@ TEST_F(UnCompressTest, SilentFailures) {
 
     EXPECT_EQ(UnCompress(packed.data(), 3, 0, nullptr), nullptr);  // no code location
     EXPECT_TRUE(Messages().empty());
+}
+
+// Long streams run through the decoder's bulk path, which the small cases
+// above never reach; a plain decoder is the oracle.
+TEST_F(UnCompressTest, LongStreamsMatchAPlainDecoder) {
+    std::mt19937 rng(20261218);
+    auto pick = [&](unsigned lo, unsigned hi) { return std::uniform_int_distribution<unsigned>(lo, hi)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<uint8_t> packed;
+        size_t produced = 0;
+        const int tokens = int(pick(1, 3000));
+        const bool corrupt = round % 4 == 3;
+        for (int k = 0; k < tokens; ++k) {
+            const unsigned kind = pick(0, 99);
+            if (kind < 55) {
+                unsigned t = pick(0, 0x77);
+                t = t == 0 ? 0 : t + 8;  // 0x00 or 0x09..0x7F
+                packed.push_back(uint8_t(t));
+                produced += 1;
+            } else if (kind < 60) {
+                const unsigned t = pick(1, 8);
+                packed.push_back(uint8_t(t));
+                for (unsigned j = 0; j < t; ++j) packed.push_back(uint8_t(pick(0, 255)));
+                produced += t;
+            } else if (kind < 65) {
+                packed.push_back(uint8_t(pick(0xC0, 0xFF)));
+                produced += 2;
+            } else if (produced > 0) {
+                // Mostly short distances, some overlapping, now and then the farthest.
+                unsigned d = kind < 70 ? pick(1, 8) : kind < 97 ? pick(1, 300) : 2047;
+                if (d > produced) d = unsigned(produced);
+                if (corrupt && pick(0, 200) == 0) d = pick(0, 1) ? 0 : unsigned(std::min<size_t>(produced + pick(1, 5), 2047));
+                const unsigned n = pick(3, 10);
+                const auto ref = BackRef(d, n);
+                packed.insert(packed.end(), ref.begin(), ref.end());
+                produced += n;
+            }
+        }
+        // Exact length, a cut inside the stream, or more than it holds.
+        size_t textLength = produced;
+        const unsigned how = pick(0, 2);
+        if (how == 1) textLength = pick(1, unsigned(std::max<size_t>(produced, 1)));
+        if (how == 2) textLength = produced + pick(1, 20);
+        if (textLength > 65535 || textLength == 0) continue;
+
+        std::vector<uint8_t> expected;
+        const bool ok = store_test::PlainDecode(packed, textLength, &expected);
+        int code = 99;
+        Messages().clear();
+        uint8_t* out = UnCompress(packed.data(), uint16_t(packed.size()), uint16_t(textLength), &code);
+        ASSERT_EQ(out != nullptr, ok);
+        if (ok) {
+            EXPECT_EQ(std::vector<uint8_t>(out, out + textLength), expected);
+            EXPECT_EQ(out[textLength], 0);
+            EXPECT_EQ(code, 99);
+            PlainFree(out);
+        } else {
+            EXPECT_EQ(code, kShortOutput);
+            EXPECT_EQ(Messages().size(), 1u);
+        }
+    }
+}
+
+TEST_F(UnCompressTest, EveryLiteralByteAtEveryAlignment) {
+    // Each plain literal value and each run length, shifted through all
+    // positions of the 8-byte literal scan.
+    for (int shift = 0; shift < 8; ++shift) {
+        SCOPED_TRACE(shift);
+        std::vector<uint8_t> packed(size_t(shift), 'a');
+        for (unsigned t = 0; t < 0x80; ++t) {
+            if (t >= 1 && t <= 8) {
+                packed.push_back(uint8_t(t));
+                for (unsigned j = 0; j < t; ++j) packed.push_back(uint8_t(0xF8 + j));
+            } else {
+                packed.push_back(uint8_t(t));
+            }
+        }
+        packed.insert(packed.end(), 40, 'z');
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(store_test::PlainDecode(packed, 120 + 36 + 40 + size_t(shift), &expected));
+        uint8_t* out = UnCompress(packed.data(), uint16_t(packed.size()), uint16_t(expected.size()), nullptr);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + expected.size()), expected);
+        PlainFree(out);
+    }
+}
+
+TEST_F(UnCompressTest, CorruptReferenceInsideALongStream) {
+    const std::vector<uint8_t> before(30, 'p'), after(60, 's');
+    const struct {
+        unsigned distance;
+        bool ok;
+    } cases[] = {{0, false}, {31, false}, {2047, false}, {30, true}, {1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        Messages().clear();
+        const std::vector<uint8_t> packed = Cat({before, BackRef(c.distance, 3), after});
+        int code = 99;
+        uint8_t* out = UnCompress(packed.data(), uint16_t(packed.size()), 93, &code);
+        EXPECT_EQ(out != nullptr, c.ok);
+        EXPECT_EQ(code, c.ok ? 99 : kShortOutput);
+        EXPECT_EQ(Messages().size(), c.ok ? 0u : 1u);
+        PlainFree(out);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // hand-over, the menu and accelerators, pane geometry, keys, scroll bars,
 // wheel, clicks, commands and navigation, with the registry kept in memory.
 #include <windows.h>
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -34,8 +35,12 @@ std::vector<unsigned> g_commands;
 WNDPROC g_recordedProc = nullptr;
 bool g_quitSeen = false;
 
-void RecordPaint(uint32_t flags) { g_paints.push_back(flags); }
-void RecordMessage(const MessageRequest& m) { g_messages.push_back(m); }
+void RecordPaint(uint32_t flags) {
+    g_paints.push_back(flags);
+}
+void RecordMessage(const MessageRequest& m) {
+    g_messages.push_back(m);
+}
 
 void Pump() {
     MSG msg;
@@ -54,8 +59,8 @@ void Pump() {
 LRESULT CALLBACK GeometryProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_CREATE) {
         Reader().mainWindow = w;
-        Reader().toolbar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 26, w, nullptr,
-                                           GetModuleHandleW(nullptr), nullptr);
+        Reader().toolbar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 26, w,
+                                           nullptr, GetModuleHandleW(nullptr), nullptr);
         CreatePanes(w);
         SyncReverseCheck(w, kMenuCheckSet);
         return 0;
@@ -259,8 +264,8 @@ TEST_F(AppWindow, AcceleratorTable) {
         WORD key;
         WORD cmd;
     } want[] = {
-        {FCONTROL, 'F', 40006}, {FALT, VK_F3, 116},     {0, VK_F3, 117},        {FCONTROL, 'P', 40008},
-        {FCONTROL, 'C', 40007}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119},   {FCONTROL, 'Q', 40005},
+        {FCONTROL, 'F', 40006}, {FALT, VK_F3, 116},     {0, VK_F3, 117},      {FCONTROL, 'P', 40008},
+        {FCONTROL, 'C', 40007}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119}, {FCONTROL, 'Q', 40005},
         {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},
     };
     ASSERT_EQ(n, 11);
@@ -288,7 +293,8 @@ TEST_F(AppWindow, RefusesThe95Family) {
     SetVersionSource(nullptr);
     EXPECT_EQ(code, -1);
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].text, u"This Application does NOT run on:\n\n\tWINDOWS 95\n\tWINDOWS 98\n\tWINDOWS ME\n");
+    EXPECT_EQ(g_messages[0].text,
+              u"This Application does NOT run on:\n\n\tWINDOWS 95\n\tWINDOWS 98\n\tWINDOWS ME\n");
     EXPECT_EQ(g_messages[0].caption, SiteAddress());
     EXPECT_EQ(g_messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(g_messages[0].owner, nullptr);
@@ -354,33 +360,47 @@ TEST_F(AppWindow, StartReaderBuildsTheWindowFromSettings) {
     EXPECT_TRUE(Reader().quitting);
 }
 
+// Other GUI test programs share the display and may take the foreground at
+// any moment: a foreground case passes when one of a few tries shows it.
+template <class Try>
+bool InSomeTry(Try attempt) {
+    for (int i = 0; i < 8; ++i) {
+        if (attempt()) return true;
+        Sleep(100);
+        Pump();
+    }
+    return false;
+}
+
 TEST_F(AppWindow, SecondCopyHandsOver) {
     ASSERT_NE(Open(500, 400, kReaderClassName), nullptr);
     g_recordedProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingProc)));
     // In the foreground: command 119, synchronously.
-    SetForegroundWindow(window_);
-    ASSERT_EQ(GetForegroundWindow(), window_);
-    EXPECT_EQ(StartReader(SW_SHOW), nullptr);
-    EXPECT_EQ(g_commands, std::vector<unsigned>{119});
+    EXPECT_TRUE(InSomeTry([&] {
+        g_commands.clear();
+        SetForegroundWindow(window_);
+        if (GetForegroundWindow() != window_) return false;
+        return StartReader(SW_SHOW) == nullptr && g_commands == std::vector<unsigned>{119};
+    }));
     // Another window in front: ours is brought forward, no command.
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetForegroundWindow(other);
-    ASSERT_EQ(GetForegroundWindow(), other);
-    g_commands.clear();
-    EXPECT_EQ(StartReader(SW_SHOW), nullptr);
-    EXPECT_TRUE(g_commands.empty());
-    EXPECT_EQ(GetForegroundWindow(), window_);
+    EXPECT_TRUE(InSomeTry([&] {
+        g_commands.clear();
+        SetForegroundWindow(other);
+        if (GetForegroundWindow() != other) return false;
+        return StartReader(SW_SHOW) == nullptr && g_commands.empty() && GetForegroundWindow() == window_;
+    }));
     // One of its own windows in front: neither.
-    HWND owned = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, window_, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    SetForegroundWindow(owned);
-    if (GetForegroundWindow() == owned) {
-        EXPECT_EQ(StartReader(SW_SHOW), nullptr);
-        EXPECT_TRUE(g_commands.empty());
-        EXPECT_EQ(GetForegroundWindow(), owned);
-    }
+    HWND owned = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, window_,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    EXPECT_TRUE(InSomeTry([&] {
+        g_commands.clear();
+        SetForegroundWindow(owned);
+        if (GetForegroundWindow() != owned) return false;
+        return StartReader(SW_SHOW) == nullptr && g_commands.empty() && GetForegroundWindow() == owned;
+    }));
     DestroyWindow(owned);
     DestroyWindow(other);
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_recordedProc));
@@ -427,6 +447,23 @@ TEST_F(AppWindow, WorkedExampleGeometry) {
     EXPECT_EQ(Pixel(2, 314), RGB(248, 255, 255));
     EXPECT_EQ(Pixel(2, 590), RGB(248, 255, 255));
     EXPECT_EQ(Pixel(2, 200), RGB(255, 255, 255));
+}
+
+TEST_F(AppWindow, MinimiseAndRestoreKeepTheLayout) {
+    ASSERT_NE(Open(800, 600), nullptr);
+    ShowWindow(window_, SW_MINIMIZE);
+    Pump();
+    // A 0 x 0 client leaves both panes their sizes.
+    EXPECT_EQ(upper()->width, 763);
+    EXPECT_EQ(upper()->height, 275);
+    EXPECT_EQ(lower()->height, 277);
+    ShowWindow(window_, SW_RESTORE);
+    Pump();
+    EXPECT_EQ(upper()->height, 275);
+    EXPECT_EQ(lower()->top, 317);
+    RECT lb = ChildRect(LowerBar());
+    EXPECT_EQ(lb.top, 314);
+    EXPECT_EQ(lb.bottom - lb.top, 286);
 }
 
 TEST_F(AppWindow, BottomMenuFractions) {

@@ -329,9 +329,15 @@ uint8_t* LoadSample(int number, std::string* source) {
     if (!resource.empty()) {
         UseResourceFixtures({{static_cast<uint16_t>(1000 + number), resource}});
         int code = 0;
-        uint8_t* article = LoadArticle(number, &code);
+        uint32_t length = 0;
+        uint8_t* decoded = LoadArticleWithLength(number, &code, &length);
         UseDefaultResources();
-        if (article) {
+        if (decoded) {
+            // With the zero tail the layout expects.
+            auto* article = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailZeros + 1));
+            std::copy(decoded, decoded + length, article);
+            std::fill(article + length, article + length + kArticleTailZeros + 1, 0);
+            PlainFree(decoded);
             *source = "corpus";
             return article;
         }

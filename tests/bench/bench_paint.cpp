@@ -1,0 +1,77 @@
+// Painting one real article on a FakeSurface that records nothing: the cost
+// of the painter itself (line walk, style switches, glyph-by-glyph drawing
+// with the point placement), without the platform's rasterising.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "settings/alloc.h"
+#include "settings/reader_state.h"
+#include "store/article_store.h"
+#include "store/resources.h"
+#include "view/fake_surface.h"
+#include "view/text_view.h"
+
+namespace {
+
+uint8_t* LoadPaddedArticle(int number) {
+    UseResourceFolder(KELVAR_CORPUS_DIR);
+    uint32_t length = 0;
+    uint8_t* decoded = LoadArticleWithLength(number, nullptr, &length);
+    if (!decoded) return nullptr;
+    auto* text = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailZeros + 1));
+    if (text) {
+        std::memcpy(text, decoded, length);
+        std::memset(text + length, 0, kArticleTailZeros + 1);
+    }
+    PlainFree(decoded);
+    return text;
+}
+
+// height 0: tall enough for every line.
+void PaintArticle(benchmark::State& state, int height, int32_t displayBase) {
+    ResetReaderState();
+    Reader().font.displayBase = displayBase;
+    uint8_t* text = LoadPaddedArticle(static_cast<int>(state.range(0)));
+    if (!text) {
+        state.SkipWithError("no packed corpus in " KELVAR_CORPUS_DIR);
+        return;
+    }
+    FakeSurface dc;
+    dc.recording = false;
+    dc.widthFn = [](const FontSpec* spec, char16_t unit) {
+        int base = spec && spec->height < -17 ? 9 : 7;
+        return base + unit % 5;
+    };
+    dc.metrics.tmHeight = 19;
+    dc.metrics.tmMaxCharWidth = 16;
+    const Rect rect{0, 0, 700, height ? height : 0x7FFFFFF};
+    FontRecord font{u"Bench Face", 12, displayBase};
+    TextView* view = CreateTextView(&dc, &rect, font, 100);
+    if (LayoutText(view, text, true) != kLayoutDone) {
+        state.SkipWithError("article did not lay out");
+        PlainFree(text);
+        DestroyTextView(view, true);
+        return;
+    }
+    for (auto _ : state) {
+        int result = PaintTextView(view, true);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rows"] = view->paintedRows;
+    state.counters["lines"] = view->lineCount;
+    DestroyTextView(view, true);
+}
+
+// The whole article, glyph by glyph (Unicode mode).
+void BM_PaintTextView(benchmark::State& state) { PaintArticle(state, 0, kDisplayBaseUnicode); }
+// The whole article, one run per line (legacy mode).
+void BM_PaintTextViewLegacy(benchmark::State& state) { PaintArticle(state, 0, kDisplayBaseLegacy); }
+// One 500-pixel pane of it: what a repaint costs.
+void BM_PaintTextViewPane(benchmark::State& state) { PaintArticle(state, 500, kDisplayBaseUnicode); }
+
+}  // namespace
+
+BENCHMARK(BM_PaintTextView)->Arg(608);
+BENCHMARK(BM_PaintTextViewLegacy)->Arg(608);
+BENCHMARK(BM_PaintTextViewPane)->Arg(608);
