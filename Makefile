@@ -53,7 +53,7 @@ test-sanitize: sanitize native
 	  ctest -j$(JOBS) --output-on-failure
 
 test-win32: win32
-	scripts/wine-session bash -c 'cd $(WIN) && ctest -j$(JOBS) --output-on-failure'
+	scripts/wine-session bash -c 'cd $(WIN) && ctest -j$(JOBS) --output-on-failure; rc=$$?; cat e2e/startup_timing/timing.txt 2>/dev/null; exit $$rc'
 
 test: build sanitize
 	@failed=0; \

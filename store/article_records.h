@@ -13,7 +13,7 @@ struct ArticleRecord {
     uint32_t offset;      // of the flags byte, from the article's first byte
 };
 
-constexpr uint8_t kRecordRuleMask = 0x07;       // low bits all set: a rule
+constexpr uint8_t kRecordRuleMask = 0x07;  // low bits all set: a rule
 constexpr uint8_t kRecordDisplayOrder = 0x10;
 constexpr uint8_t kRecordAlignMask = 0x60;
 constexpr uint8_t kRecordAlignRight = 0x20;
@@ -21,8 +21,12 @@ constexpr uint8_t kRecordAlignCentre = 0x40;
 constexpr uint8_t kRecordBlankRowAfter = 0x80;
 constexpr uint8_t kSecondMarginMask = 0x3F;
 
-inline bool IsRuleRecord(uint8_t flags) { return (flags & kRecordRuleMask) == kRecordRuleMask; }
-inline int LabelLevel(uint8_t second) { return second >> 6; }
+inline bool IsRuleRecord(uint8_t flags) {
+    return (flags & kRecordRuleMask) == kRecordRuleMask;
+}
+inline int LabelLevel(uint8_t second) {
+    return second >> 6;
+}
 
 class RecordWalker {
 public:

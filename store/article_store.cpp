@@ -9,7 +9,9 @@
 
 namespace {
 
-inline uint16_t ReadBigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+inline uint16_t ReadBigEndian16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
 
 inline void SetCode(int* code, int value) {
     if (code) *code = value;
@@ -20,7 +22,7 @@ inline void SetCode(int* code, int value) {
 inline uint64_t NonLiteralBytes(uint64_t word) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "literal scan assumes little-endian loads");
     constexpr uint64_t kHigh = 0x8080808080808080ull;
-    const uint64_t low = word & ~kHigh;                           // each byte 0..0x7F, no carries below
+    const uint64_t low = word & ~kHigh;  // each byte 0..0x7F, no carries below
     const uint64_t atLeast9 = (low + 0x7777777777777777ull) & kHigh;
     const uint64_t nonZero = (low + 0x7F7F7F7F7F7F7F7Full) & kHigh;
     return (word & kHigh) | (nonZero & ~atLeast9);
@@ -173,4 +175,6 @@ uint8_t* LoadArticleWithLength(int number, int* code, uint32_t* textLength) {
     return article;
 }
 
-uint8_t* LoadArticle(int number, int* code) { return LoadArticleWithLength(number, code, nullptr); }
+uint8_t* LoadArticle(int number, int* code) {
+    return LoadArticleWithLength(number, code, nullptr);
+}

@@ -5,11 +5,11 @@
 
 // Why LoadArticle returned no buffer; on success the code is left alone.
 enum LoadResult {
-    kNoResource = 1,   // no resource with the article's id
-    kLoadFailed = 2,   // empty, unloadable, or no memory for the output
-    kBadHeader = 3,    // storedSize below 5, or packedLength 0
-    kNoTextLength = 4, // textLength 0
-    kShortOutput = 5,  // the stream ended before textLength bytes
+    kNoResource = 1,    // no resource with the article's id
+    kLoadFailed = 2,    // empty, unloadable, or no memory for the output
+    kBadHeader = 3,     // storedSize below 5, or packedLength 0
+    kNoTextLength = 4,  // textLength 0
+    kShortOutput = 5,   // the stream ended before textLength bytes
 };
 
 constexpr int kIndexArticleNumber = 31767;  // resource 32767

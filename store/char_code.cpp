@@ -59,17 +59,26 @@ constexpr MapTables BuildTables() {
 
 constexpr MapTables kTables = BuildTables();
 
-inline bool InTable(uint8_t code) { return code >= kFirstMappedCode && code <= kLastMappedCode; }
+inline bool InTable(uint8_t code) {
+    return code >= kFirstMappedCode && code <= kLastMappedCode;
+}
 
 char16_t MirrorBracket(char16_t u) {
     switch (u) {
-        case u'(': return u')';
-        case u')': return u'(';
-        case u'[': return u']';
-        case u']': return u'[';
-        case u'{': return u'}';
-        case u'}': return u'{';
-        default: return u;
+        case u'(':
+            return u')';
+        case u')':
+            return u'(';
+        case u'[':
+            return u']';
+        case u']':
+            return u'[';
+        case u'{':
+            return u'}';
+        case u'}':
+            return u'{';
+        default:
+            return u;
     }
 }
 

@@ -40,7 +40,8 @@ FolderEntry ReadResourceFile(uint16_t id) {
     entry.status = ResourceStatus::kFound;
     uint8_t chunk[8192];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) entry.bytes.insert(entry.bytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        entry.bytes.insert(entry.bytes.end(), chunk, chunk + got);
     // Resource sizes are 32-bit; a read error makes the data unusable.
     if (std::ferror(f) || entry.bytes.size() > UINT32_MAX) {
         entry.status = ResourceStatus::kUnloadable;
@@ -78,7 +79,9 @@ ResourceLookup SetResourceLookup(ResourceLookup lookup) {
     return old;
 }
 
-void UseDefaultResources() { g_lookup = nullptr; }
+void UseDefaultResources() {
+    g_lookup = nullptr;
+}
 
 void UseResourceFolder(const std::string& folder) {
     g_folder = folder;

@@ -655,7 +655,12 @@ class Harness:
 
     def run(self, body):
         """Runs body(self); a Failed step counts as one failure. Every reader
-        still running is killed."""
+        still running is killed, and the reader's registry state from before
+        the test is put back (the prefix may be the one `make run` uses)."""
+        saved = os.path.join(self.out_dir, "saved-state.reg")
+        if os.path.exists(saved):
+            os.remove(saved)
+        had_state = self.wine.run(["reg", "export", MAKER_KEY, saved, "/y"], stem="save") == 0
         try:
             body(self)
         except Failed as e:
@@ -666,6 +671,9 @@ class Harness:
             for p in self.others:
                 if p.poll() is None:
                     p.kill()
+            self.wine.reg_delete()
+            if had_state and os.path.exists(saved):
+                self.wine.run(["reg", "import", saved], stem="restore")
         sys.exit(self.res.finish())
 
 

@@ -85,9 +85,30 @@ def body(h):
     res.equal("run3: window restored to the saved placement", r.geometry(), geo)
     lay = k.Layout(r.shot("run3-main"))
     k.check_layout(res, lay, "run3")
+
+    # Maximised: the panes are laid out for the whole screen; closing stores
+    # the restored rectangle and showCmd 3, and the next start is maximised.
+    r.activate()
+    s = r.mark()
+    r.keys("alt+space", "x")
+    res.check("run3: maximising lays the panes out again",
+              r.wait_marker("kelvar: layout", s, 5) is not None)
+    time.sleep(0.3)
+    max_geo = r.geometry()
+    lay = k.Layout(r.shot("run3-maximised"))
+    k.check_layout(res, lay, "run3 maximised")
     close_and_check(h, r, "run3")
     v3 = h.wine.product_values() or {}
     res.equal("run3: FontName kept", v3.get("FontName"), face)
+    res.equal("run3: maximised window saves showCmd 3", v3.get("showCmd"), 3)
+    res.equal("run3: and its restored rectangle",
+              (v3.get("Left"), v3.get("Top"), v3.get("Width"), v3.get("Height")), geo)
+
+    r = start_and_wait(h, "run4")
+    r.wait_ready(10)
+    time.sleep(0.2)
+    res.equal("run4: starts maximised again", r.geometry(), max_geo)
+    close_and_check(h, r, "run4")
 
 
 if __name__ == "__main__":

@@ -31,10 +31,10 @@ def step(r, keys, prefix="kelvar: painted"):
     return wait_paint(r, s, prefix, len(keys))
 
 
-def file_menu_shot(r, name):
-    """Opens the File menu, shoots its popup window and closes it again."""
+def menu_shot(r, key, name):
+    """Opens a menu with its Alt key, shoots its popup window and closes it."""
     before = set(k.window_ids_of_class("kelvar.exe"))
-    r.keys("alt+f")
+    r.keys(key)
     popup = None
     deadline = time.monotonic() + 3
     while popup is None and time.monotonic() < deadline:
@@ -84,7 +84,9 @@ def body(h):
     # Down: the upper pane moves up by one row.
     step(r, ["Down"])
     shot_down = r.shot("nav-2-down")
-    row = k.vertical_shift(shot9, shot_down, ux0, ux1, uy0, uy1, 80)
+    # Only whole lines are painted, so the line that comes into view at the
+    # bottom has no counterpart: compare most of the rows, not all.
+    row = k.vertical_shift(shot9, shot_down, ux0, ux1, uy0, uy1, 80, share=0.85)
     res.check("Down scrolls the upper pane by one row", row is not None and row > 5, "shift %r" % row)
     res.check("Down leaves the lower pane", shot_down.region(lx0, ly0, lx1, ly1) ==
               shot9.region(lx0, ly0, lx1, ly1))
@@ -129,15 +131,16 @@ def body(h):
     k.xdotool("click", 4)
     wait_paint(r, s)
     shot_wheel = r.shot("nav-5-wheel")
-    lshift = k.vertical_shift(before, shot_wheel, lx0, lx1, ly0, ly1, 200)
+    lshift = k.vertical_shift(before, shot_wheel, lx0, lx1, ly0, ly1, 200, share=0.85)
     res.check("wheel and Down over the lower pane scroll it",
               lshift is not None and lshift > 5, "shift %r" % lshift)
     res.check("the upper pane stays", shot_wheel.region(ux0, uy0, ux1, uy1) ==
               before.region(ux0, uy0, ux1, uy1))
     k.park_pointer()
 
-    # Bottom menu: 1/4 Screen moves the band down.
+    # Bottom menu: 1/4 Screen moves the band down and the radio mark.
     r.activate()
+    bottom_half = menu_shot(r, "alt+b", "nav-6-bottom-menu-before")
     s = r.mark()
     r.keys("alt+b", "4")
     m = wait_paint(r, s, "kelvar: command")
@@ -146,18 +149,21 @@ def body(h):
     lay_q = k.Layout(shot_q)
     res.check("1/4 Screen moves the band down", (lay_q.band_top or 0) > (lay.band_top or 0))
     k.check_layout(res, lay_q, "1/4 Screen", code=14)
+    bottom_quarter = menu_shot(r, "alt+b", "nav-6-bottom-menu-after")
+    res.check("the Bottom menu's radio mark moves", bottom_half is not None and
+              bottom_quarter is not None and bottom_half.data != bottom_quarter.data)
 
     # Reverse: the File menu's check mark comes on and both panes are
     # repainted, the upper one erased. (In Unicode mode each glyph is drawn
     # from its own code, so the mirrored units do not show in the panes.)
-    menu_off = file_menu_shot(r, "nav-7-file-menu-before")
+    menu_off = menu_shot(r, "alt+f", "nav-7-file-menu-before")
     s = r.mark()
     r.keys("alt+f", "v")
     m = wait_paint(r, s, "kelvar: command")
     res.equal("File > Reverse runs command 122", m, "kelvar: command 122")
     res.check("Reverse repaints both panes, erasing the upper one",
               "kelvar: painted 0x1FF" in r.markers()[s:], repr(r.markers()[s:]))
-    menu_on = file_menu_shot(r, "nav-7-file-menu-after")
+    menu_on = menu_shot(r, "alt+f", "nav-7-file-menu-after")
     res.check("the Reverse item's check mark changes", menu_off is not None and
               menu_on is not None and menu_off.data != menu_on.data)
     shot_rev = r.shot("nav-7-reverse")

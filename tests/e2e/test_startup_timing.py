@@ -2,6 +2,7 @@
 window and from Ctrl+N to repainted panes, beside Wine's own notepad as the
 reference (process start to visible window). Figures only, no limits."""
 
+import os
 import statistics
 import subprocess
 import time
@@ -47,6 +48,9 @@ def reader_once(h, i):
 
 def body(h):
     res = h.res
+    timing_file = os.path.join(h.out_dir, "timing.txt")
+    if os.path.exists(timing_file):
+        os.remove(timing_file)
     h.fresh_registry(k.seeded_values(Lesson=101))
 
     notepad = [notepad_once(h, i) for i in range(RUNS)]
@@ -77,14 +81,21 @@ def body(h):
         xs = [x for x in xs if x is not None]
         return ms(statistics.median(xs)) if xs else "n/a"
 
-    k.log("TIMING reference: wine notepad, start to visible window: median %s (%s)"
-          % (med(notepad), ", ".join(ms(t) for t in notepad if t)))
-    k.log("TIMING kelvar.exe, start to visible window: median %s (%s)"
-          % (med(visible), ", ".join(ms(t) for t in visible if t)))
-    k.log("TIMING kelvar.exe, start to first painted window: median %s (%s)"
-          % (med(painted), ", ".join(ms(t) for t in painted if t)))
-    k.log("TIMING kelvar.exe, Ctrl+N to repainted panes: median %s (%s)"
-          % (med(nexts), ", ".join(ms(t) for t in nexts)))
+    lines = [
+        "TIMING reference: wine notepad, start to visible window: median %s (%s)"
+        % (med(notepad), ", ".join(ms(t) for t in notepad if t)),
+        "TIMING kelvar.exe, start to visible window: median %s (%s)"
+        % (med(visible), ", ".join(ms(t) for t in visible if t)),
+        "TIMING kelvar.exe, start to first painted window: median %s (%s)"
+        % (med(painted), ", ".join(ms(t) for t in painted if t)),
+        "TIMING kelvar.exe, Ctrl+N to repainted panes: median %s (%s)"
+        % (med(nexts), ", ".join(ms(t) for t in nexts)),
+    ]
+    for line in lines:
+        k.log(line)
+    # ctest shows no output of passing tests; make test prints this file.
+    with open(timing_file, "w") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

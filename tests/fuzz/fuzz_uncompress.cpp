@@ -17,7 +17,9 @@
 namespace {
 
 int g_messages = 0;
-void CountMessage(const MessageRequest&) { ++g_messages; }
+void CountMessage(const MessageRequest&) {
+    ++g_messages;
+}
 
 void Check(bool ok) {
     if (!ok) std::abort();

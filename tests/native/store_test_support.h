@@ -13,7 +13,9 @@ inline std::vector<MessageRequest>& Messages() {
     return messages;
 }
 
-inline void RecordMessage(const MessageRequest& request) { Messages().push_back(request); }
+inline void RecordMessage(const MessageRequest& request) {
+    Messages().push_back(request);
+}
 
 // A back-reference token: distance 1..2047, length 3..10.
 inline std::vector<uint8_t> BackRef(unsigned distance, unsigned length) {
@@ -28,14 +30,15 @@ inline std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> part
 }
 
 // Header (storedSize, n, n, packedLength, textLength), packed bytes, trailer.
-inline std::vector<uint8_t> MakeResource(const std::vector<uint8_t>& packed, uint16_t textLength, int number = 1,
-                                         int storedSize = -1, int packedLength = -1, bool trailer = true) {
+inline std::vector<uint8_t> MakeResource(const std::vector<uint8_t>& packed, uint16_t textLength,
+                                         int number = 1, int storedSize = -1, int packedLength = -1,
+                                         bool trailer = true) {
     const size_t total = 10 + packed.size() + (trailer ? 4 : 0);
     const unsigned stored = storedSize >= 0 ? unsigned(storedSize) : unsigned(total - 6);
     const unsigned plen = packedLength >= 0 ? unsigned(packedLength) : unsigned(packed.size());
-    std::vector<uint8_t> r = {uint8_t(stored >> 8),     uint8_t(stored),     uint8_t(number >> 8),
-                              uint8_t(number),          uint8_t(number >> 8), uint8_t(number),
-                              uint8_t(plen >> 8),       uint8_t(plen),       uint8_t(textLength >> 8),
+    std::vector<uint8_t> r = {uint8_t(stored >> 8), uint8_t(stored),      uint8_t(number >> 8),
+                              uint8_t(number),      uint8_t(number >> 8), uint8_t(number),
+                              uint8_t(plen >> 8),   uint8_t(plen),        uint8_t(textLength >> 8),
                               uint8_t(textLength)};
     r.insert(r.end(), packed.begin(), packed.end());
     if (trailer) r.insert(r.end(), 4, 0);
@@ -60,7 +63,8 @@ inline bool PlainDecode(const std::vector<uint8_t>& packed, size_t textLength, s
             const unsigned v = (t << 8) | packed[i++];
             const size_t d = (v >> 3) & 0x7FF, n = (v & 7) + 3;
             if (d == 0 || d > out->size()) return false;
-            for (size_t k = 0; k < n && out->size() < textLength; ++k) out->push_back((*out)[out->size() - d]);
+            for (size_t k = 0; k < n && out->size() < textLength; ++k)
+                out->push_back((*out)[out->size() - d]);
         } else {
             out->push_back(0x20);
             if (out->size() < textLength) out->push_back(uint8_t(t ^ 0x80));

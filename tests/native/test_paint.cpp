@@ -14,18 +14,18 @@ namespace {
 
 // One single-letter line per entry, 20 px high, each letter its own record so
 // that the drawn unit tells which line was painted.
-struct LineSpec {
+struct LineDef {
     uint8_t flags;
     uint8_t code;
 };
 
 class LinesTest : public PaintFixture {
 protected:
-    void MakeLines(const std::vector<LineSpec>& specs, int height, uint16_t lastPageStart) {
+    void MakeLines(const std::vector<LineDef>& defs, int height, uint16_t lastPageStart) {
         MakeView(0, 100, 200, height);
         std::vector<uint8_t> text;
         std::vector<LineEntry> lines;
-        for (const LineSpec& s : specs) {
+        for (const LineDef& s : defs) {
             uint16_t offset = static_cast<uint16_t>(text.size() + 2);
             text.insert(text.end(), {s.flags, 0, s.code, 0});
             lines.push_back(LineEntry{offset, 1, 50, 0, 10, 20, s.flags});
@@ -43,7 +43,7 @@ protected:
 };
 
 // Rows: a(0) blank(1) b(2) c(3) blank(4) d(5) e(6).
-const std::vector<LineSpec> kSeven = {
+const std::vector<LineDef> kSeven = {
     {0xB1, 'a'}, {0x31, 'b'}, {0xB1, 'c'}, {0x31, 'd'}, {0x31, 'e'}};
 
 TEST_F(LinesTest, FirstRowBeyondTheEndPullsBackToTheLastPage) {

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string CorpusDir() { return KELVAR_CORPUS_DIR; }
+std::string CorpusDir() {
+    return KELVAR_CORPUS_DIR;
+}
 
 bool CorpusPresent() {
     std::FILE* f = std::fopen((CorpusDir() + "/32767.bin").c_str(), "rb");
@@ -90,6 +92,9 @@ TEST_F(CorpusTest, EveryArticleDecodesIntoWellFormedRecords) {
             ++count;
         }
         EXPECT_TRUE(walker.ended());
+        // Three zero bytes follow the last record's terminator.
+        ASSERT_EQ(walker.position() + 3, length);
+        EXPECT_EQ(article[length - 2] | article[length - 1], 0);
         EXPECT_GE(count, 2);
         EXPECT_LE(count, 252);
         records += count;

@@ -33,7 +33,13 @@ protected:
 // Two records and the end: flags 0x81 needs a literal run, the second record
 // is a back-reference to the first.
 const std::vector<uint8_t> kPacked = Cat({{0x02, 0x81, 0x00, 'a', 0xE2, 0x00}, BackRef(6, 6), {0x00, 0x00}});
-const std::string kText("\x81\x00" "a b\x00" "\x81\x00" "a b\x00" "\x00\x00", 14);
+const std::string kText(
+    "\x81\x00"
+    "a b\x00"
+    "\x81\x00"
+    "a b\x00"
+    "\x00\x00",
+    14);
 
 TEST_F(LoadArticleTest, DecodesTheResourceOfIdNumberPlus1000) {
     UseResourceFixtures({{1001, MakeResource(kPacked, uint16_t(kText.size()))},

@@ -7,14 +7,16 @@
 
 namespace {
 
-std::string TextOf(const ArticleRecord& r) { return std::string(reinterpret_cast<const char*>(r.text), r.length); }
+std::string TextOf(const ArticleRecord& r) {
+    return std::string(reinterpret_cast<const char*>(r.text), r.length);
+}
 
 TEST(RecordWalk, VisitsEachRecordAndStopsAtFlagsZero) {
-    const std::vector<uint8_t> article = {0xD1, 0x00, 'h', 'e', 'a', 'd', 0x00,  // heading
-                                          0x81, 0x00, 0x00,                      // empty text
-                                          0xB1, 0x40, 'x', 'y', 0x00,            // labelled
-                                          0x00, 0x00,                            // end, spare zero
-                                          0xB1, 0x00, 'z', 0x00};                // never reached
+    const std::vector<uint8_t> article = {0xD1, 0x00, 'h',  'e', 'a',  'd', 0x00,  // heading
+                                          0x81, 0x00, 0x00,                        // empty text
+                                          0xB1, 0x40, 'x',  'y', 0x00,             // labelled
+                                          0x00, 0x00,                              // end, spare zero
+                                          0xB1, 0x00, 'z',  0x00};                 // never reached
     RecordWalker walker(article.data(), article.size());
     ArticleRecord r{};
     ASSERT_TRUE(walker.Next(&r));
@@ -69,10 +71,12 @@ TEST(RecordWalk, TruncatedDataStopsInsideTheBuffer) {
 TEST(RecordWalk, ForEachRecordCanStopEarly) {
     const std::vector<uint8_t> article = {0xD1, 0x00, 'a', 0x00, 0x59, 0x00, 'b', 0x00, 0x00};
     std::string seen;
-    EXPECT_TRUE(ForEachRecord(article.data(), article.size(), [&](const ArticleRecord& r) { seen += TextOf(r); }));
+    EXPECT_TRUE(
+        ForEachRecord(article.data(), article.size(), [&](const ArticleRecord& r) { seen += TextOf(r); }));
     EXPECT_EQ(seen, "ab");
     int visits = 0;
-    EXPECT_FALSE(ForEachRecord(article.data(), article.size(), [&](const ArticleRecord&) { return ++visits < 1; }));
+    EXPECT_FALSE(
+        ForEachRecord(article.data(), article.size(), [&](const ArticleRecord&) { return ++visits < 1; }));
     EXPECT_EQ(visits, 1);
     EXPECT_FALSE(ForEachRecord(nullptr, 10, [&](const ArticleRecord&) {}));
 }

@@ -28,7 +28,9 @@ protected:
     MessageSink old_ = nullptr;
 };
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 struct GoodCase {
     const char* name;
@@ -148,7 +150,9 @@ TEST_F(UnCompressTest, SilentFailures) {
 // above never reach; a plain decoder is the oracle.
 TEST_F(UnCompressTest, LongStreamsMatchAPlainDecoder) {
     std::mt19937 rng(20261218);
-    auto pick = [&](unsigned lo, unsigned hi) { return std::uniform_int_distribution<unsigned>(lo, hi)(rng); };
+    auto pick = [&](unsigned lo, unsigned hi) {
+        return std::uniform_int_distribution<unsigned>(lo, hi)(rng);
+    };
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         std::vector<uint8_t> packed;
@@ -174,7 +178,8 @@ TEST_F(UnCompressTest, LongStreamsMatchAPlainDecoder) {
                 // Mostly short distances, some overlapping, now and then the farthest.
                 unsigned d = kind < 70 ? pick(1, 8) : kind < 97 ? pick(1, 300) : 2047;
                 if (d > produced) d = unsigned(produced);
-                if (corrupt && pick(0, 200) == 0) d = pick(0, 1) ? 0 : unsigned(std::min<size_t>(produced + pick(1, 5), 2047));
+                if (corrupt && pick(0, 200) == 0)
+                    d = pick(0, 1) ? 0 : unsigned(std::min<size_t>(produced + pick(1, 5), 2047));
                 const unsigned n = pick(3, 10);
                 const auto ref = BackRef(d, n);
                 packed.insert(packed.end(), ref.begin(), ref.end());

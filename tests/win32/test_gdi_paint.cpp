@@ -193,8 +193,8 @@ TEST_P(PointInkTest, PointInkIsCentredOnItsLetter) {
         return s;
     };
 
-    double worstSpec = 0, worstOurs = 0, sumSpec = 0, sumOurs = 0;
-    int measured = 0, visibleSpec = 0, clippedSpec = 0;
+    double worstPlain = 0, worstOurs = 0, sumPlain = 0, sumOurs = 0;
+    int measured = 0, visiblePlain = 0, clippedPlain = 0;
     std::string failures;
     // final kaf, final nun, final pe, final tsadi, qof
     const std::vector<uint8_t> descenders = {0x6B, 0x70, 0x74, 0x76, 0x78};
@@ -215,7 +215,7 @@ TEST_P(PointInkTest, PointInkIsCentredOnItsLetter) {
             const uint8_t pair[2] = {point, letter};
             Span ours = added(inkOf([&] { DrawGlyphRun(view, pair, 2, box); }), letterInk);
             // The plain rule: DrawTextW centring the point's pen in its cell.
-            Span spec = added(inkOf([&] {
+            Span plain = added(inkOf([&] {
                                   DrawGlyphRun(view, alone, 1, box);
                                   Rect cell{box.right - w, box.top, holam ? box.right - w + 3 : box.right,
                                             box.bottom};
@@ -235,12 +235,12 @@ TEST_P(PointInkTest, PointInkIsCentredOnItsLetter) {
             sumOurs += dOurs;
             ++measured;
             // The plain rule clips a point's ink to the letter's cell.
-            if (spec.empty() || spec.hi - spec.lo < ours.hi - ours.lo) ++clippedSpec;
-            if (!spec.empty()) {
-                const double dSpec = std::fabs(spec.centre() - target);
-                worstSpec = std::max(worstSpec, dSpec);
-                sumSpec += dSpec;
-                ++visibleSpec;
+            if (plain.empty() || plain.hi - plain.lo < ours.hi - ours.lo) ++clippedPlain;
+            if (!plain.empty()) {
+                const double dPlain = std::fabs(plain.centre() - target);
+                worstPlain = std::max(worstPlain, dPlain);
+                sumPlain += dPlain;
+                ++visiblePlain;
             }
             if (dOurs > 2.0)
             {
@@ -258,8 +258,8 @@ TEST_P(PointInkTest, PointInkIsCentredOnItsLetter) {
     std::snprintf(line, sizeof line,
                   "%s %dpt, %d letter+point pairs: pen centred in cell: off by up to %.1f px (mean %.2f), "
                   "%d clipped; ink centred: off by up to %.1f px (mean %.2f)\n",
-                  Narrow(c.face).c_str(), c.points, measured, worstSpec,
-                  visibleSpec ? sumSpec / visibleSpec : 0.0, clippedSpec, worstOurs, sumOurs / measured);
+                  Narrow(c.face).c_str(), c.points, measured, worstPlain,
+                  visiblePlain ? sumPlain / visiblePlain : 0.0, clippedPlain, worstOurs, sumOurs / measured);
     std::printf("%s", line);
     CreateDirectoryA(kOutDir, nullptr);
     if (FILE* f = std::fopen((std::string(kOutDir) + "/point_ink.txt").c_str(), "a")) {

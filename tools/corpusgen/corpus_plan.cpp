@@ -44,6 +44,7 @@ struct Rec {
     bool fixed = false;  // the length is part of the shape
     bool cc = false;     // carries one 0xCC byte
     std::u32string text;
+    std::vector<uint8_t> codes;  // the text as stored
 };
 
 struct Shape {
@@ -211,8 +212,8 @@ private:
     std::u32string CommentWord(Rng& rng);
 
     Rng rng_;
-    double mainSkew_ = 2.2;
-    double commentSkew_ = 2.0;
+    int mainSkew_ = 2200;
+    int commentSkew_ = 2000;
     Lexicon lexicon_;
     IndexShape index_;
     std::vector<Shape> shapes_{kArticles + 1};
@@ -477,7 +478,7 @@ void Planner::FillRecord(Article* a, size_t i, Rng& rng) {
             break;
     }
     // Every text goes out in the form the packer reads back unchanged.
-    std::vector<uint8_t> codes;
+    std::vector<uint8_t>& codes = r.codes;
     kelvar_tools::EncodeDisplayOrder(r.text, &codes, nullptr);
     r.text = kelvar_tools::DecodeDisplayOrder(codes.data(), codes.size());
     if (static_cast<int>(codes.size()) != r.len) {
@@ -496,7 +497,7 @@ size_t PackedSize(const Article& a) {
         kelvar_tools::SourceRecord s;
         s.flags = kFlags[r.kind];
         s.second = r.kind == kPara ? kelvar_tools::kSecondLabelled : 0;
-        kelvar_tools::EncodeDisplayOrder(r.text, &s.text, nullptr);
+        s.text = r.codes;
         recs.push_back(std::move(s));
     }
     const std::vector<uint8_t> bytes = kelvar_tools::ArticleBytes(recs);
@@ -506,37 +507,42 @@ size_t PackedSize(const Article& a) {
 // Steers an article's packed size to `target` by the skew of its word choice
 // (repetitive text packs smaller), then by redrawing single records.
 void Planner::TuneArticle(Article* a, size_t target) {
-    const double savedMain = mainSkew_, savedComment = commentSkew_;
+    const int savedMain = mainSkew_, savedComment = commentSkew_;
     std::vector<size_t> flexible;
     for (size_t i = 0; i < a->recs.size(); ++i)
         if (a->recs[i].kind == kComm || a->recs[i].kind == kLemma) flexible.push_back(i);
-    auto refill = [&](double skew, uint64_t seed) {
+    auto refill = [&](int skew, uint64_t seed) {
         mainSkew_ = commentSkew_ = skew;
         Rng rng(seed);
         for (size_t i : flexible) FillRecord(a, i, rng);
         return PackedSize(*a);
     };
-    double lo = 1.0, hi = 12.0;
+    int lo = 1000, hi = 12000;
     uint64_t seed = kSeed ^ 0x7475;
     for (int step = 0; step < 14; ++step) {
-        const double mid = (lo + hi) / 2;
+        const int mid = (lo + hi) / 2;
         const size_t c = refill(mid, seed);
         if (c == target) break;
         (c > target ? lo : hi) = mid;
     }
     size_t best = refill((lo + hi) / 2, seed);
-    const double skew = (lo + hi) / 2;
+    const int skew = (lo + hi) / 2;
     Rng pick(seed + 1);
     for (int trial = 0; trial < 3000 && best != target; ++trial) {
         const size_t i = flexible[static_cast<size_t>(pick.Range(0, static_cast<int>(flexible.size()) - 1))];
         const std::u32string old = a->recs[i].text;
-        mainSkew_ = commentSkew_ = skew * (0.8 + 0.4 * pick.Unit());
+        const std::vector<uint8_t> oldCodes = a->recs[i].codes;
+        mainSkew_ = commentSkew_ = skew * pick.Range(800, 1200) / 1000;
         Rng rng(pick.Next());
         FillRecord(a, i, rng);
         const size_t c = PackedSize(*a);
         const auto off = [target](size_t v) { return v > target ? v - target : target - v; };
-        if (off(c) < off(best)) best = c;
-        else a->recs[i].text = old;
+        if (off(c) < off(best)) {
+            best = c;
+        } else {
+            a->recs[i].text = old;
+            a->recs[i].codes = oldCodes;
+        }
     }
     if (best != target)
         std::fprintf(stderr, "kelvar-corpusgen: note: article %d packs to %zu bytes, aimed at %zu\n", a->n, best,
@@ -586,7 +592,9 @@ void Planner::FillIndex() {
             const int a = rng.Range(2, len - 3);
             const auto& x = plain[a];
             const auto& y = plain[len - a - 1];
-            return x[rng.Range(0, static_cast<int>(x.size()) - 1)] + U" " + y[rng.Range(0, static_cast<int>(y.size()) - 1)];
+            // Drawn one at a time: operand order is unspecified.
+            const std::u32string first = x[rng.Range(0, static_cast<int>(x.size()) - 1)];
+            return first + U" " + y[rng.Range(0, static_cast<int>(y.size()) - 1)];
         }
         const auto& x = plain[len];
         return x[rng.Range(0, static_cast<int>(x.size()) - 1)];

@@ -1,7 +1,6 @@
 #include "tools/corpusgen/sample_text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 
@@ -24,7 +23,7 @@ int Rng::Range(int lo, int hi) {
 double Rng::Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
 
 int CodeLength(const std::u32string& text) {
-    std::vector<uint8_t> codes;
+    static std::vector<uint8_t> codes;  // reused: this runs for every word
     kelvar_tools::EncodeError error;
     if (!kelvar_tools::EncodeReadingOrder(text, &codes, &error)) {
         std::fprintf(stderr, "kelvar-corpusgen: internal error: unencodable sample text (%s)\n",
@@ -226,10 +225,14 @@ Lexicon::Lexicon(uint64_t seed) {
     }
 }
 
-const Word& Lexicon::Pick(Rng& rng, double skew) const {
-    // Rank r is chosen with density falling like a power of its position.
-    const double u = rng.Unit();
-    size_t i = static_cast<size_t>(std::pow(u, skew) * static_cast<double>(words_.size()));
+const Word& Lexicon::Pick(Rng& rng, int skew) const {
+    // The product of k uniform draws in 32-bit fixed point, with one more draw
+    // for the fractional part of the skew, picks low ranks much more often.
+    int draws = skew / 1000;
+    if (rng.Range(0, 999) < skew % 1000) ++draws;
+    uint64_t x = 0xFFFFFFFFull;
+    for (int i = 0; i < std::max(1, draws); ++i) x = (x * (rng.Next() >> 32)) >> 32;
+    size_t i = static_cast<size_t>((x * words_.size()) >> 32);
     if (i >= words_.size()) i = words_.size() - 1;
     return words_[i];
 }
@@ -243,7 +246,9 @@ std::u32string Lexicon::Exact(Rng& rng, int length) const {
         return words_[c[rng.Range(0, k - 1)]].text;
     }
     const int a = rng.Range(2, std::min(10, length - 3));
-    return Exact(rng, a) + U" " + Exact(rng, length - a - 1);
+    // Drawn one at a time: the order of an operator's operands is unspecified.
+    const std::u32string first = Exact(rng, a);
+    return first + U" " + Exact(rng, length - a - 1);
 }
 
 std::u32string ExactText(Rng& rng, const Lexicon& lexicon, int length, const WordSource& source,

@@ -37,8 +37,10 @@ struct Word {
 class Lexicon {
 public:
     explicit Lexicon(uint64_t seed);
-    // Zipf-like choice: a few words very often, most rarely. skew >= 1.
-    const Word& Pick(Rng& rng, double skew) const;
+    // Zipf-like choice: a few words very often, most rarely. skew is in
+    // thousandths (1000 = every word alike); integer arithmetic only, so the
+    // choice is the same on every platform.
+    const Word& Pick(Rng& rng, int skew) const;
     // A phrase of exactly `length` codes (>= 1) of lexicon words.
     std::u32string Exact(Rng& rng, int length) const;
     const std::vector<Word>& words() const { return words_; }

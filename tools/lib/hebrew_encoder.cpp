@@ -125,9 +125,14 @@ const Precomposed kPrecomposed[] = {
 };
 
 const Precomposed* FindForm(char32_t form) {
-    for (const Precomposed& p : kPrecomposed)
-        if (p.form == form) return &p;
-    return nullptr;
+    // Direct lookup: this runs for every character encoded.
+    static const Precomposed* const* table = [] {
+        static const Precomposed* t[0xFB4B - 0xFB2A] = {};
+        for (const Precomposed& p : kPrecomposed) t[p.form - 0xFB2A] = &p;
+        return t;
+    }();
+    if (form < 0xFB2A || form >= 0xFB4B) return nullptr;
+    return table[form - 0xFB2A];
 }
 
 // Code for a letter with the given marks, or -1 when the code has none.
@@ -196,6 +201,7 @@ std::string DescribeCodePoint(char32_t cp) {
 
 bool EncodeReadingOrder(const std::u32string& text, std::vector<uint8_t>* codes, EncodeError* error) {
     codes->clear();
+    codes->reserve(text.size());
     const size_t n = text.size();
     size_t i = 0;
     auto fail = [&](size_t at, const std::string& why) {
@@ -217,7 +223,9 @@ bool EncodeReadingOrder(const std::u32string& text, std::vector<uint8_t>* codes,
                 dagesh = p->dagesh;
                 dot = p->dot;
             }
-            std::vector<char32_t> vowels;
+            constexpr size_t kMaxPoints = 4;
+            char32_t vowels[kMaxPoints];
+            size_t vowelCount = 0;
             size_t j = i + 1;
             for (; j < n && IsClusterMark(text[j]); ++j) {
                 const char32_t m = text[j];
@@ -229,24 +237,25 @@ bool EncodeReadingOrder(const std::u32string& text, std::vector<uint8_t>* codes,
                     if (dot != 0) return fail(j, "second shin or sin dot on one letter");
                     dot = m == kShinDot ? 1 : 2;
                 } else {
-                    vowels.push_back(m);
+                    if (vowelCount == kMaxPoints) return fail(j, "too many vowel points on one letter");
+                    vowels[vowelCount++] = m;
                 }
             }
             int letter = LetterCode(base, dagesh, dot);
             if (cp == kVavHolam) letter = (dagesh || dot) ? -1 : 0x58;
             if (letter < 0) return fail(i, "this letter with a dagesh or dot is not in the character code");
             size_t v = 0;
-            if (!vowels.empty() && (base == 0x05DA) && (vowels[0] == kQamats || vowels[0] == kSheva)) {
+            if (vowelCount > 0 && base == 0x05DA && (vowels[0] == kQamats || vowels[0] == kSheva)) {
                 // Final kaf with qamats or sheva is one code.
                 codes->push_back(static_cast<uint8_t>((vowels[0] == kQamats ? 0x10 : 0x12) + (dagesh ? 1 : 0)));
                 v = 1;
-            } else if (!vowels.empty() && base == 0x05DC && vowels[0] == kHolam) {
+            } else if (vowelCount > 0 && base == 0x05DC && vowels[0] == kHolam) {
                 codes->push_back(dagesh ? 0x59 : 0x5A);
                 v = 1;
             } else {
                 codes->push_back(static_cast<uint8_t>(letter));
             }
-            for (; v < vowels.size(); ++v) codes->push_back(static_cast<uint8_t>(VowelCode(vowels[v])));
+            for (; v < vowelCount; ++v) codes->push_back(static_cast<uint8_t>(VowelCode(vowels[v])));
             i = j;
             continue;
         }
