@@ -52,8 +52,10 @@ test-sanitize: sanitize native
 	cd $(SAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest -j$(JOBS) --output-on-failure
 
+# One at a time: the Win32 and e2e tests share one display, and focus and
+# foreground checks must not race each other.
 test-win32: win32
-	scripts/wine-session bash -c 'cd $(WIN) && ctest -j$(JOBS) --output-on-failure; rc=$$?; cat e2e/startup_timing/timing.txt 2>/dev/null; exit $$rc'
+	scripts/wine-session bash -c 'cd $(WIN) && ctest -j1 --output-on-failure; rc=$$?; cat e2e/startup_timing/timing.txt 2>/dev/null; exit $$rc'
 
 test: build sanitize
 	@failed=0; \

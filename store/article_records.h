@@ -30,7 +30,7 @@ inline int LabelLevel(uint8_t second) {
 
 class RecordWalker {
 public:
-    // size: the bytes that may be read (LoadArticle's buffer: textLength + 2).
+    // size: the bytes that may be read (LoadArticle's buffer: textLength + kArticleTailBytes).
     RecordWalker(const uint8_t* article, size_t size) : article_(article), size_(article ? size : 0) {}
 
     // The next record, or false at the flags byte 0 (ended()) or when the

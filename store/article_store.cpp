@@ -35,7 +35,7 @@ uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textL
         SetCode(code, kNoTextLength);
         return nullptr;
     }
-    auto* out = static_cast<uint8_t*>(PlainAlloc(size_t(textLength) + 2));
+    auto* out = static_cast<uint8_t*>(PlainAlloc(size_t(textLength) + kArticleTailBytes));
     if (!out) {
         SetCode(code, kLoadFailed);
         return nullptr;
@@ -136,8 +136,11 @@ done:
         return nullptr;
     }
     // The spare byte is zeroed too, so no byte of the buffer is left unset.
+    // Three zeros: a walk that meets a flags byte as the last decoded byte
+    // still finds an empty text, its terminator and an ending flags byte.
     out[textLength] = 0;
     out[textLength + 1] = 0;
+    out[textLength + 2] = 0;
     return out;
 }
 

@@ -18,9 +18,13 @@ constexpr int kLastArticle = 1050;
 constexpr int kArticleResourceBase = 1000;
 constexpr uint32_t kResourceHeaderSize = 10;
 
+// Zero bytes after the decoded text in every returned buffer.
+constexpr uint32_t kArticleTailBytes = 3;
+
 // Loads article number (1..1050, or kIndexArticleNumber). Returns a buffer of
-// textLength + 2 bytes (the decoded bytes, a zero at index textLength and a
-// spare zero) to be released with PlainFree, or nullptr with the reason in
+// textLength + 3 bytes (the decoded bytes and three zeros, so that a record
+// walk over damaged data ends inside the buffer) to be released with
+// PlainFree, or nullptr with the reason in
 // *code (code may be null).
 // Numbers below 1 return nullptr and leave *code untouched.
 uint8_t* LoadArticle(int number, int* code);

@@ -62,6 +62,14 @@ int ResizeTextView(TextView* view, int width, int height) {
 
 namespace {
 
+// A line's flags without its blank row. A record flagged 0x80 alone would
+// leave 0, which ends the line list, so such lines take the style bit 0x01,
+// which changes nothing on the screen.
+uint8_t WithoutBlankRow(uint8_t flags) {
+    const uint8_t kept = static_cast<uint8_t>(flags & ~kParaBlankRow);
+    return kept ? kept : uint8_t{0x01};
+}
+
 bool ZeroWidthCode(uint8_t c) { return !((c >= 16 && c <= 20) || (c >= 32 && c <= 127)); }
 
 struct LineMetrics {
@@ -286,7 +294,7 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
             line->flags = flags;
             if (flags & kParaBlankRow) ++rows_;
         } else {
-            line->flags = static_cast<uint8_t>(flags & ~kParaBlankRow);
+            line->flags = WithoutBlankRow(flags);
         }
         q += n;
         remain -= n;
@@ -340,7 +348,7 @@ int LayoutText(TextView* view, uint8_t* text, bool release) {
     std::memset(&view->lines[lines], 0, sizeof(LineEntry));
     int32_t rows = lines + blankRows;
     if (result == kLayoutDone && lines > 0 && (view->lines[lines - 1].flags & kParaBlankRow)) {
-        view->lines[lines - 1].flags &= static_cast<uint8_t>(~kParaBlankRow);  // no blank row ends the article
+        view->lines[lines - 1].flags = WithoutBlankRow(view->lines[lines - 1].flags);  // no blank row ends the article
         --rows;
     }
     if (result == kLayoutDone && rows > 0xFFFF) result = kLayoutNoMemory;

@@ -349,27 +349,38 @@ class Reader:
         ox, oy = self.client_offset()
         return g[2] - 2 * ox, g[3] - oy - ox
 
-    def shot(self, name=None):
-        """The window's client area as an Image; saved as PNG when named."""
-        img = screenshot(self.wid, name and os.path.join(self.h.out_dir, name + ".png"))
+    def shot(self, name=None, settle=True):
+        """The window's client area as an Image, once two shots in a row
+        agree (scroll bars redraw after the paint markers); saved as PNG
+        when named."""
+        img = self._client_shot()
+        for _ in range(20 if settle else 0):
+            time.sleep(0.03)
+            again = self._client_shot()
+            if again.data == img.data:
+                break
+            img = again
+        if name:
+            save_png(img, os.path.join(self.h.out_dir, name + ".png"))
+        return img
+
+    def _client_shot(self):
+        img = screenshot(self.wid)
         w, h = self.client_size()
         ox, oy = self.client_offset()
         return crop(img, ox, oy, w, h)
 
-    def settled_shot(self, before=None, timeout=3, name=None):
-        """A client shot once the picture differs from before (when given)
-        and has stopped changing; for changes that log no marker."""
+    def settled_shot(self, before, timeout=3, name=None):
+        """A settled shot once the picture differs from before; for changes
+        that log no marker."""
         deadline = time.monotonic() + timeout
-        last = self.shot()
-        while time.monotonic() < deadline:
+        img = self.shot()
+        while img.data == before.data and time.monotonic() < deadline:
             time.sleep(0.05)
-            cur = self.shot()
-            if cur.data == last.data and (before is None or cur.data != before.data):
-                break
-            last = cur
+            img = self.shot()
         if name:
-            return self.shot(name)
-        return last
+            save_png(img, os.path.join(self.h.out_dir, name + ".png"))
+        return img
 
     def client_offset(self):
         """The client area's origin inside the X window."""

@@ -20,7 +20,6 @@ def wait_paint(r, since, prefix="kelvar: painted", count=1, timeout=5):
         time.sleep(0.01)
     if len(found) < count:
         k.log("info: waited %.1f s for %d x %r, saw %d" % (timeout, count, prefix, len(found)))
-    time.sleep(0.05)  # the scroll bars update after the paint marker
     return found[count - 1] if len(found) >= count else None
 
 
@@ -29,6 +28,12 @@ def step(r, keys, prefix="kelvar: painted"):
     s = r.mark()
     r.keys(*keys)
     return wait_paint(r, s, prefix, len(keys))
+
+
+def toolbar_button(i):
+    """Client coordinates of the middle of toolbar button i: 16 x 16 images
+    on buttons 23 pixels apart below the toolbar's top divider."""
+    return 11 + 23 * i, 14
 
 
 def menu_shot(r, key, name):
@@ -78,6 +83,16 @@ def body(h):
     res.equal("Left shows article 9", step(r, ["Left"], "kelvar: article"), "kelvar: article 9")
     res.check("Right then Left paints the same pair again", r.shot().data == shot9.data)
 
+    # The toolbar's third button is Next Article, its first Previous Article.
+    for button, want in ((2, "kelvar: article 11"), (0, "kelvar: article 9")):
+        s = r.mark()
+        r.click(*toolbar_button(button))
+        res.equal("toolbar button %d" % (button + 1), wait_paint(r, s, "kelvar: article"), want)
+    k.park_pointer()  # a button under the pointer is drawn raised
+    time.sleep(0.2)
+    rt = r.shot("nav-1-toolbar-round-trip")
+    res.check("after the toolbar round trip the same pair shows", rt.data == shot9.data)
+
     ux0, uy0, ux1, uy1 = upper
     lx0, ly0, lx1, ly1 = lower
 
@@ -100,6 +115,11 @@ def body(h):
     res.check("Page Down brings the last painted row to the top",
               page_shift is not None and page_shift > (uy1 - uy0) // 2,
               "shift %r of a %d pixel pane" % (page_shift, uy1 - uy0))
+    bx0, bx1 = shot_page.width - k.SCROLL_W, shot_page.width
+    res.check("Page Down moves the upper scroll bar's thumb",
+              shot_page.region(bx0, uy0, bx1, uy1) != shot_down.region(bx0, uy0, bx1, uy1))
+    res.check("and leaves the lower scroll bar",
+              shot_page.region(bx0, ly0, bx1, ly1) == shot_down.region(bx0, ly0, bx1, ly1))
     step(r, ["Home"])
     res.check("Home goes back to the first row", r.shot().data == shot9.data)
     step(r, ["Down"])

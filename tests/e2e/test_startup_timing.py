@@ -36,14 +36,29 @@ def notepad_once(h, i):
 
 
 def reader_once(h, i):
+    """Starts the reader and notes when each start-up marker and the window
+    first show: {what: seconds since the process started}."""
     r = h.reader("timing-%d" % i).start()
-    wid = r.wait_window()
-    visible = time.monotonic() - r.t0
-    painted = None
-    if r.wait_marker("kelvar: painted", timeout=10):
-        painted = time.monotonic() - r.t0
-    r.wait_ready(10)
-    return r, visible if wid else None, painted
+    seen = {}
+    wanted = {"entry point": "kelvar: start", "window created": "kelvar: window created",
+              "first painted": "kelvar: painted", "ready": "kelvar: ready"}
+    deadline = time.monotonic() + 20
+    polls = 0
+    while time.monotonic() < deadline and r.alive():
+        now = time.monotonic() - r.t0
+        for m in r.markers():
+            for what, prefix in wanted.items():
+                if what not in seen and m.startswith(prefix):
+                    seen[what] = now
+        if "visible" not in seen and polls % 4 == 0 and k.window_ids(k.TITLE_RE):
+            seen["visible"] = time.monotonic() - r.t0
+        if len(seen) == len(wanted) + 1:
+            break
+        polls += 1
+        time.sleep(0.005)
+    r.wid = k.wait_window(k.TITLE_RE, 5, r)
+    r.wait_ready(5)
+    return r, seen
 
 
 def body(h):
@@ -56,11 +71,10 @@ def body(h):
     notepad = [notepad_once(h, i) for i in range(RUNS)]
     res.check("notepad opened every time", all(t is not None for t in notepad), repr(notepad))
 
-    visible, painted, nexts = [], [], []
+    runs, nexts = [], []
     for i in range(RUNS):
-        r, v, p = reader_once(h, i)
-        visible.append(v)
-        painted.append(p)
+        r, seen = reader_once(h, i)
+        runs.append(seen)
         if i == RUNS - 1 and r.alive():
             r.activate()
             for _ in range(NEXT_PRESSES):
@@ -73,23 +87,27 @@ def body(h):
             r.activate()
             r.keys("alt+F4")
         res.equal("run %d: exit code" % i, r.wait_exit(10), 0)
+    painted = [seen.get("first painted") for seen in runs]
+    visible = [seen.get("visible") for seen in runs]
     res.check("the reader painted its window every time", all(p is not None for p in painted),
-              repr(painted))
+              repr(runs))
     res.equal("Ctrl+N repainted the panes every time", len(nexts), NEXT_PRESSES)
 
     def med(xs):
         xs = [x for x in xs if x is not None]
         return ms(statistics.median(xs)) if xs else "n/a"
 
+    def line(what, xs):
+        return "TIMING %s: median %s (%s)" % (what, med(xs), ", ".join(ms(t) for t in xs if t))
+
     lines = [
-        "TIMING reference: wine notepad, start to visible window: median %s (%s)"
-        % (med(notepad), ", ".join(ms(t) for t in notepad if t)),
-        "TIMING kelvar.exe, start to visible window: median %s (%s)"
-        % (med(visible), ", ".join(ms(t) for t in visible if t)),
-        "TIMING kelvar.exe, start to first painted window: median %s (%s)"
-        % (med(painted), ", ".join(ms(t) for t in painted if t)),
-        "TIMING kelvar.exe, Ctrl+N to repainted panes: median %s (%s)"
-        % (med(nexts), ", ".join(ms(t) for t in nexts)),
+        line("reference: wine notepad, start to visible window", notepad),
+        line("kelvar.exe, start to visible window", visible),
+        line("kelvar.exe, start to first painted window", painted),
+        line("kelvar.exe, Ctrl+N to repainted panes", nexts),
+        "TIMING kelvar.exe start-up steps (median since process start): " + ", ".join(
+            "%s %s" % (what, med([seen.get(what) for seen in runs]))
+            for what in ("entry point", "window created", "visible", "first painted", "ready")),
     ]
     for line in lines:
         k.log(line)

@@ -87,20 +87,6 @@ void CheckCoverage(const TextView* view, const uint8_t* text, size_t size) {
         if (owner[i] >= 0 && text[i] != ' ') Check(covered[i] == 1);
 }
 
-// A record whose flags byte is 0x80 alone makes lines whose flags are 0,
-// which read as the end of the line list: the layout leaves such data
-// unusable rather than refusing it, so the checks here do not apply.
-bool HasBareBlankRowRecord(const uint8_t* text, size_t size) {
-    size_t p = 0;
-    while (p + 1 < size && text[p] != 0) {
-        if (text[p] == 0x80) return true;
-        size_t q = p + 2;
-        while (q < size && text[q] != 0) ++q;
-        p = q + 1;
-    }
-    return false;
-}
-
 void CheckRows(const TextView* view) {
     int lines = 0, rows = 0;
     for (const LineEntry* line = view->lines; line->flags != 0; ++line) {
@@ -161,17 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(text + textSize, 0, kArticleTailZeros + 1);
     std::vector<uint8_t> copy(text, text + total);
 
-    const bool checkable = !HasBareBlankRowRecord(copy.data(), copy.size());
     const int result = LayoutText(view, text, true);
     if (result != kLayoutDone) {
         if (view->text != text) PlainFree(text);
         DestroyTextView(view, true);
         return 0;
     }
-    if (checkable) {
-        CheckRows(view);
-        CheckCoverage(view, copy.data(), copy.size());
-    }
+    CheckRows(view);
+    CheckCoverage(view, copy.data(), copy.size());
 
     view->firstRow = firstRow;
     view->hitStart = hitStart;

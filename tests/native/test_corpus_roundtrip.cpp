@@ -70,7 +70,8 @@ int RunTool(const std::string& cmd) {
 class CorpusRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("kelvar-roundtrip-" + std::to_string(getpid()));
+        root_ = fs::temp_directory_path() / ("kelvar-roundtrip-" + std::to_string(getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         ResetReaderState();
         Reader().font.displayBase = 1488;
@@ -84,19 +85,22 @@ protected:
     fs::path root_;
 };
 
-TEST_F(CorpusRoundTrip, GeneratedSourceComesBackFromTheStore) {
-    const fs::path src = root_ / "src", again = root_ / "again", out = root_ / "out";
-    ASSERT_EQ(RunTool(std::string("\"") + KELVAR_CORPUSGEN_EXE + "\" \"" + src.string() + "\""), 0);
-    ASSERT_EQ(RunTool(std::string("\"") + KELVAR_PACK_EXE + "\" \"" + src.string() + "\" \"" + out.string() + "\""), 0);
-
-    // Generating twice gives the same files.
-    ASSERT_EQ(RunTool(std::string("\"") + KELVAR_CORPUSGEN_EXE + "\" \"" + again.string() + "\""), 0);
+TEST_F(CorpusRoundTrip, GeneratorWritesTheSameFilesEveryRun) {
+    const fs::path one = root_ / "one", two = root_ / "two";
+    ASSERT_EQ(RunTool(std::string("\"") + KELVAR_CORPUSGEN_EXE + "\" \"" + one.string() + "\""), 0);
+    ASSERT_EQ(RunTool(std::string("\"") + KELVAR_CORPUSGEN_EXE + "\" \"" + two.string() + "\""), 0);
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(src)) {
+    for (const auto& e : fs::directory_iterator(one)) {
         ++files;
-        EXPECT_EQ(ReadText(e.path()), ReadText(again / e.path().filename())) << e.path();
+        EXPECT_TRUE(ReadText(e.path()) == ReadText(two / e.path().filename())) << e.path();
     }
     EXPECT_EQ(files, 526u);
+}
+
+TEST_F(CorpusRoundTrip, GeneratedSourceComesBackFromTheStore) {
+    const fs::path src = root_ / "src", out = root_ / "out";
+    ASSERT_EQ(RunTool(std::string("\"") + KELVAR_CORPUSGEN_EXE + "\" \"" + src.string() + "\""), 0);
+    ASSERT_EQ(RunTool(std::string("\"") + KELVAR_PACK_EXE + "\" \"" + src.string() + "\" \"" + out.string() + "\""), 0);
 
     UseResourceFolder(out.string());
     int articles = 0;

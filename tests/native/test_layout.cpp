@@ -193,6 +193,18 @@ TEST_F(TextViewTest, TrailingSpacesDoNotLoseTheBlankRow) {
     EXPECT_EQ(view->rowCount, 3);
 }
 
+// Flags 0x80 alone (normal, reading order, left, blank row): its lines must
+// not read as the end of the list, neither inside the paragraph nor at the end.
+TEST_F(TextViewTest, BareBlankRowRecordKeepsItsLinesInTheList) {
+    MakeView(0, 0, 100, 200);
+    ASSERT_EQ(Layout({{kHeading, 0, "a"}, {0x80, 0, "bbbbb ccccc ddddd"}}), kLayoutDone);
+    ASSERT_EQ(view->lineCount, 4);
+    for (int i = 0; i < view->lineCount; ++i) EXPECT_NE(view->lines[i].flags, 0) << i;
+    EXPECT_EQ(view->lines[4].flags, 0);
+    EXPECT_EQ(view->rowCount, 5);  // heading, its blank row, three lines; no blank row at the end
+    ExpectEveryCodeOnce(view);
+}
+
 TEST_F(TextViewTest, StyleChangesSelectTheRecordsFontAndHeight) {
     dc.metricsFn = [](const FontSpec* spec) {
         TextMetrics m{20, 16, 4, 0, 0, 10, 20};

@@ -208,8 +208,8 @@ private:
     void TuneArticle(Article* a, size_t target);
     void FillIndex();
     size_t IndexPacked() const;
-    std::u32string MainWord(Rng& rng);
-    std::u32string CommentWord(Rng& rng);
+    Word MainWord(Rng& rng);
+    Word CommentWord(Rng& rng);
 
     Rng rng_;
     int mainSkew_ = 2200;
@@ -381,21 +381,27 @@ void Planner::PinSizes() {
     FitSize(&articles_[kLargest - 1], 15447);
 }
 
-std::u32string Planner::MainWord(Rng& rng) {
-    std::u32string w = lexicon_.Pick(rng, mainSkew_).text;
+Word Planner::MainWord(Rng& rng) {
+    Word w = lexicon_.Pick(rng, mainSkew_);
     const int x = rng.Range(0, 99);
-    if (x < 6) w += U",";
-    else if (x < 9) w += U".";
+    if (x < 6) w.text += U",", ++w.length;
+    else if (x < 9) w.text += U".", ++w.length;
+    else if (x < 10) w.text += rng.Chance(0.5) ? U";" : U"?", ++w.length;
     return w;
 }
 
-std::u32string Planner::CommentWord(Rng& rng) {
+Word Planner::CommentWord(Rng& rng) {
     const int x = rng.Range(0, 99);
-    if (x < 6) return kAbbreviations[rng.Range(0, 15)];
-    std::u32string w = lexicon_.Pick(rng, commentSkew_).text;
-    if (x < 8) return U"(" + w + U")";
-    if (x < 14) w += U",";
-    else if (x < 17) w += U".";
+    if (x < 6) {
+        const std::u32string& a = kAbbreviations[rng.Range(0, 15)];
+        return Word{a, static_cast<int>(a.size())};  // plain letters and marks, one code each
+    }
+    Word w = lexicon_.Pick(rng, commentSkew_);
+    if (x < 8) return Word{U"(" + w.text + U")", w.length + 2};
+    if (x == 8) return Word{U"[" + w.text + U"]", w.length + 2};
+    if (x == 9 && rng.Chance(0.3)) return Word{U"-", 1};
+    if (x < 14) w.text += U",", ++w.length;
+    else if (x < 17) w.text += U".", ++w.length;
     return w;
 }
 
@@ -450,7 +456,7 @@ void Planner::FillRecord(Article* a, size_t i, Rng& rng) {
             break;
         }
         case kLemma: {
-            // A lemma quotes the start of a chapter paragraph.
+            // A lemma longer than a word or two quotes the start of a chapter paragraph.
             int lemma = 0, pairs = 0;
             for (size_t k = 0; k < a->recs.size(); ++k) {
                 if (a->recs[k].kind != kLemma) continue;
@@ -464,7 +470,11 @@ void Planner::FillRecord(Article* a, size_t i, Rng& rng) {
             }
             size_t next = 0;
             auto quoteSource = [&](Rng& rr) {
-                return next < quote.size() ? quote[next++] : lexicon_.Pick(rr, mainSkew_).text;
+                if (next < quote.size()) {
+                    const std::u32string& w = quote[next++];
+                    return Word{w, CodeLength(w)};
+                }
+                return lexicon_.Pick(rr, mainSkew_);
             };
             r.text = r.len <= 12 ? lexicon_.Exact(rng, r.len) : ExactText(rng, lexicon_, r.len, quoteSource, U"");
             break;

@@ -115,7 +115,8 @@ std::u32string Consonant(Rng& rng, char32_t c, bool first) {
     bool dagesh = false;
     if (TakesDagesh(c)) dagesh = rng.Chance(first && bgdkpt ? 0.7 : (c == 0x05E8 ? 0.02 : 0.12));
     if (dagesh) s.push_back(kDagesh);
-    if (c == 0x05E9) s.push_back(rng.Chance(0.75) ? kShinDot : kSinDot);
+    // A shin with dagesh now and then goes without its dot.
+    if (c == 0x05E9 && !(dagesh && rng.Chance(0.1))) s.push_back(rng.Chance(0.75) ? kShinDot : kSinDot);
     return s;
 }
 
@@ -260,14 +261,14 @@ std::u32string ExactText(Rng& rng, const Lexicon& lexicon, int length, const Wor
     // Words come while there is room for any of them; the last few codes are
     // filled with words of the exact length left.
     while (remaining > 20) {
-        const std::u32string w = source(rng);
-        const int len = CodeLength(w);
+        const Word w = source(rng);
+        const int len = w.length;
         if (len < 1 || len > 18) continue;
         if (!first) {
             text.push_back(U' ');
             --remaining;
         }
-        text += w;
+        text += w.text;
         remaining -= len;
         first = false;
     }

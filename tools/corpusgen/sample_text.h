@@ -50,8 +50,8 @@ private:
     std::vector<std::vector<int>> byLength_;
 };
 
-// Supplies the next word (with any punctuation attached).
-using WordSource = std::function<std::u32string(Rng&)>;
+// Supplies the next word (with any punctuation attached) and its length.
+using WordSource = std::function<Word(Rng&)>;
 
 // Words from `source` separated by single spaces, closed by `ending`, of
 // exactly `length` codes.
