@@ -289,7 +289,7 @@ class Reader:
         self.proc = None
         self.t0 = None
         self.wid = None
-        self.origin = None
+        self.offset = None
         self._markers = []
         self._read_pos = 0
 
@@ -383,26 +383,24 @@ class Reader:
         return img
 
     def client_offset(self):
-        """The client area's origin inside the X window."""
-        if self.origin is None:
-            return FRAME_X, CLIENT_Y
-        g = self.geometry()
-        return self.origin[0] - g[0], self.origin[1] - g[1]
+        """The client area's origin inside the X window (the frame)."""
+        return self.offset if self.offset is not None else (FRAME_X, CLIENT_Y)
 
     def wait_ready(self, timeout=20):
-        """Waits for the end of start-up; keeps the client origin it reports."""
+        """Waits for the end of start-up; keeps the frame size that the
+        client origin it reports gives."""
         m = self.wait_marker("kelvar: ready", timeout=timeout)
-        if m:
+        if m and self.wid:
             parts = m.split()
             if len(parts) >= 4:
-                self.origin = (int(parts[2]), int(parts[3]))
+                g = self.geometry()
+                self.offset = (int(parts[2]) - g[0], int(parts[3]) - g[1])
         return m
 
     def to_screen(self, cx, cy):
         g = self.geometry()
-        if self.origin is not None:
-            return self.origin[0] + cx, self.origin[1] + cy
-        return g[0] + FRAME_X + cx, g[1] + CLIENT_Y + cy
+        ox, oy = self.client_offset()
+        return g[0] + ox + cx, g[1] + oy + cy
 
     def activate(self):
         activate(self.wid)
@@ -464,6 +462,23 @@ def window_geometry(wid):
     code, out = xdotool("getwindowgeometry", "--shell", wid)
     vals = dict(l.split("=", 1) for l in out.splitlines() if "=" in l)
     return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
+
+
+def stacking_order():
+    """Top-level X windows from the top-most down, as decimal ids."""
+    code, out = run_quiet(["xwininfo", "-root", "-children"], timeout=10)
+    ids = []
+    for line in out.decode("utf-8", "replace").splitlines():
+        m = re.match(r"\s+(0x[0-9a-f]+) ", line)
+        if m:
+            ids.append(str(int(m.group(1), 16)))
+    return ids
+
+
+def above(wid, other):
+    """Whether window wid lies above window other."""
+    order = stacking_order()
+    return wid in order and other in order and order.index(wid) < order.index(other)
 
 
 def focused_window():

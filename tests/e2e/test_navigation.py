@@ -173,6 +173,24 @@ def body(h):
     res.check("the Bottom menu's radio mark moves", bottom_half is not None and
               bottom_quarter is not None and bottom_half.data != bottom_quarter.data)
 
+    # Minimal gives the upper pane all the height: the band sits G + 1 rows
+    # above the client bottom. Then back to 1/4.
+    s = r.mark()
+    r.keys("alt+b", "m")
+    res.equal("Bottom > Minimal runs command 401", wait_paint(r, s, "kelvar: command"),
+              "kelvar: command 401")
+    lay_m = k.Layout(r.shot("nav-6-bottom-minimal"))
+    res.equal("Minimal: band just above the bottom gutter", lay_m.band_top, lay_m.height - 10 - 1)
+    um, _ = lay_m.pane_boxes()
+    if um:
+        dark = lay_m.img.count(um[0], um[1], um[2], um[3], k.is_dark)
+        res.check("Minimal: the upper pane shows more text", dark > lay_q.img.count(
+            um[0], um[1], um[2], lay_q.band_top - 2, k.is_dark))
+    s = r.mark()
+    r.keys("alt+b", "4")
+    wait_paint(r, s, "kelvar: command")
+    res.check("back to 1/4 Screen paints the same picture", r.shot().data == shot_q.data)
+
     # Reverse: the File menu's check mark comes on and both panes are
     # repainted, the upper one erased. (In Unicode mode each glyph is drawn
     # from its own code, so the mirrored units do not show in the panes.)

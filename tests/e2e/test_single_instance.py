@@ -10,9 +10,10 @@ import kelvar_e2e as k
 CHOOSE_SECTION = r"^Choose Section$"
 
 
-def caption_active(r):
-    """Wine paints an active caption blue, an inactive one grey."""
-    img = k.screenshot(r.wid)
+def caption_active(wid):
+    """Wine paints the caption of the active (foreground) window blue, any
+    other grey (a covered one reads black)."""
+    img = k.screenshot(wid)
     red, green, blue = img.px(img.width // 2, 10)
     return blue > red + 60
 
@@ -32,7 +33,7 @@ def body(h):
         raise k.Failed("notepad did not open")
     k.activate(other)
     res.check("notepad is in front before the second copy", k.focused_window() == other and
-              not caption_active(first))
+              k.above(other, first.wid) and not caption_active(first.wid))
     k.park_pointer()
     second = h.reader("second").start()
     code = second.wait_exit(15)
@@ -41,7 +42,8 @@ def body(h):
               second.wait_marker("kelvar: handed over", timeout=1) is not None)
     time.sleep(0.3)
     res.equal("only one reader window", len(k.window_ids(k.TITLE_RE)), 1)
-    res.check("first copy's window is active again", caption_active(first))
+    res.check("first copy's window is raised above notepad", k.above(first.wid, other))
+    res.check("first copy's window is active again", caption_active(first.wid))
     # X focus need not follow a foreground change made by another process
     # under Wine; the active caption is the Win32 fact.
     k.log("info: X focus on %s, first copy's window %s" % (k.focused_window(), first.wid))

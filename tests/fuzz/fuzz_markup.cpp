@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();  // every message names the file
     }
     std::vector<kelvar_tools::SourceIndexEntry> entries;
-    if (kelvar_tools::ParseIndexFile("i.txt", content, &entries, &error)) CheckPacks(kelvar_tools::IndexBytes(entries));
+    if (kelvar_tools::ParseIndexFile("i.txt", content, &entries, &error))
+        CheckPacks(kelvar_tools::IndexBytes(entries));
 
     // Encoding is stable: what comes back from the stored codes encodes to
     // the same codes again.

@@ -21,14 +21,22 @@ std::u32string Units(uint8_t c) {
     static const char32_t kPoints[] = {0x05B4, 0x05B8, 0x05B7, 0x05B5, 0x05B6, 0x05BB,
                                        0x05B0, 0x05B3, 0x05B2, 0x05B1, 0x05B9};
     switch (c) {
-        case 0x10: return U"\u05B8\u05DA";
-        case 0x11: return U"\u05B8\uFB3A";
-        case 0x12: return U"\u05B0\u05DA";
-        case 0x13: return U"\u05B0\uFB3A";
-        case 0x14: return U"\uFB48";
-        case 0x59: return U"\u05B9\uFB3C";
-        case 0x5A: return U"\u05B9\u05DC";
-        default: break;
+        case 0x10:
+            return U"\u05B8\u05DA";
+        case 0x11:
+            return U"\u05B8\uFB3A";
+        case 0x12:
+            return U"\u05B0\u05DA";
+        case 0x13:
+            return U"\u05B0\uFB3A";
+        case 0x14:
+            return U"\uFB48";
+        case 0x59:
+            return U"\u05B9\uFB3C";
+        case 0x5A:
+            return U"\u05B9\u05DC";
+        default:
+            break;
     }
     if (c >= 0x15 && c <= 0x1F) return std::u32string(1, kPoints[c - 0x15]);
     if (c >= 0x41 && c <= 0x58) return std::u32string(1, kForms[c - 0x41]);
@@ -105,16 +113,16 @@ TEST(CorpusEncoder, RefusesWhatTheCodeCannotHold) {
         const char32_t* reading;
         size_t index;
     } cases[] = {
-        {U"\u05D0a", 1},              // Latin letters are Hebrew codes
-        {U"\u05D0{", 1},              // braces
-        {U"\u05D0\u05BE\u05D1", 1},   // maqaf
-        {U"\u05B8\u05D0", 0},         // a point with no letter
+        {U"\u05D0a", 1},             // Latin letters are Hebrew codes
+        {U"\u05D0{", 1},             // braces
+        {U"\u05D0\u05BE\u05D1", 1},  // maqaf
+        {U"\u05B8\u05D0", 0},        // a point with no letter
         {U" \u05BC", 1},
-        {U"\u05D0\u05BC", 0},         // alef with dagesh has no code
-        {U"\u05D3\u05C1", 1},         // shin dot on dalet
-        {U"\u05D1\u05BC\u05BC", 2},   // two dageshes
-        {U"\u05D0\t", 1},             // control characters
-        {U"\u05D0\u0591", 1},         // cantillation
+        {U"\u05D0\u05BC", 0},        // alef with dagesh has no code
+        {U"\u05D3\u05C1", 1},        // shin dot on dalet
+        {U"\u05D1\u05BC\u05BC", 2},  // two dageshes
+        {U"\u05D0\t", 1},            // control characters
+        {U"\u05D0\u0591", 1},        // cantillation
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kelvar_tools::ToUtf8(c.reading));

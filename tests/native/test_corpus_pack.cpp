@@ -3,13 +3,13 @@
 // nothing written).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,8 +36,9 @@ protected:
 
     PackRun Pack() {
         const fs::path err = root_ / "stderr.txt";
-        const std::string cmd = std::string("\"") + KELVAR_PACK_EXE + "\" \"" + (root_ / "src").string() + "\" \"" +
-                                (root_ / "out").string() + "\" >/dev/null 2>\"" + err.string() + "\"";
+        const std::string cmd = std::string("\"") + KELVAR_PACK_EXE + "\" \"" + (root_ / "src").string() +
+                                "\" \"" + (root_ / "out").string() + "\" >/dev/null 2>\"" + err.string() +
+                                "\"";
         PackRun r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -66,7 +67,8 @@ protected:
     fs::path root_;
 };
 
-const char* const kGoodIndex = "book \xD7\xA1\xD7\xA4\xD7\xA8\npart \xD7\xA9\xD7\xA2\xD7\xA8\nchapter 1 \xD7\x90\xD7\x91\xD7\x92\n";
+const char* const kGoodIndex =
+    "book \xD7\xA1\xD7\xA4\xD7\xA8\npart \xD7\xA9\xD7\xA2\xD7\xA8\nchapter 1 \xD7\x90\xD7\x91\xD7\x92\n";
 
 TEST_F(PackTest, PacksAGoodFolder) {
     // heading "אב", a labelled paragraph "א' בּ" and a commentary with an empty record.
@@ -86,7 +88,8 @@ TEST_F(PackTest, PacksAGoodFolder) {
     EXPECT_EQ(be(a1, 2), 1u);
     EXPECT_EQ(be(a1, 4), 1u);
     EXPECT_EQ(be(a1, 6) + 14, a1.size());
-    const std::vector<uint8_t> text1 = {0xD1, 0, 0x62, 0x61, 0, 0xB1, 0x40, 0x45, 0x20, 0x27, 0x61, 0, 0, 0, 0};
+    const std::vector<uint8_t> text1 = {0xD1, 0,    0x62, 0x61, 0, 0xB1, 0x40, 0x45,
+                                        0x20, 0x27, 0x61, 0,    0, 0,    0};
     EXPECT_EQ(be(a1, 8), text1.size());
     EXPECT_EQ(std::vector<uint8_t>(a1.end() - 4, a1.end()), std::vector<uint8_t>(4, 0));
 
@@ -117,9 +120,12 @@ TEST_F(PackTest, RefusesBadInputWithoutWritingAnything) {
         std::vector<std::pair<std::string, std::string>> files;
         std::string where;  // expected "file:line" in the message
     } cases[] = {
-        {"unknown character", {{"a.txt", okArticle + "para \xD7\x90 A\n"}, {"index.txt", kGoodIndex}}, "a.txt:3:"},
+        {"unknown character",
+         {{"a.txt", okArticle + "para \xD7\x90 A\n"}, {"index.txt", kGoodIndex}},
+         "a.txt:3:"},
         {"invalid UTF-8", {{"a.txt", okArticle + "comm \xD7\n"}, {"index.txt", kGoodIndex}}, "a.txt:3:"},
-        {"article number too large", {{"a.txt", okArticle + "@article 1051\n"}, {"index.txt", kGoodIndex}},
+        {"article number too large",
+         {{"a.txt", okArticle + "@article 1051\n"}, {"index.txt", kGoodIndex}},
          "a.txt:3:"},
         {"article number zero", {{"a.txt", "\n@article 0\n"}, {"index.txt", kGoodIndex}}, "a.txt:2:"},
         {"article repeated",
@@ -127,15 +133,22 @@ TEST_F(PackTest, RefusesBadInputWithoutWritingAnything) {
          "b.txt:2:"},
         {"article past 65,535 bytes", {{"a.txt", huge}, {"index.txt", kGoodIndex}}, "a.txt:3:"},
         {"index names a missing article",
-         {{"a.txt", okArticle}, {"index.txt", std::string(kGoodIndex) + "chapter 5 \xD7\x90\xD7\x91\xD7\x92\n"}},
+         {{"a.txt", okArticle},
+          {"index.txt", std::string(kGoodIndex) + "chapter 5 \xD7\x90\xD7\x91\xD7\x92\n"}},
          "index.txt:4:"},
         {"index names an even article",
-         {{"a.txt", okArticle}, {"index.txt", std::string(kGoodIndex) + "chapter 2 \xD7\x90\xD7\x91\xD7\x92\n"}},
+         {{"a.txt", okArticle},
+          {"index.txt", std::string(kGoodIndex) + "chapter 2 \xD7\x90\xD7\x91\xD7\x92\n"}},
          "index.txt:4:"},
-        {"unknown record kind", {{"a.txt", okArticle + "title \xD7\x90\n"}, {"index.txt", kGoodIndex}}, "a.txt:3:"},
-        {"record before an article", {{"a.txt", "heading \xD7\x90\n"}, {"index.txt", kGoodIndex}}, "a.txt:1:"},
+        {"unknown record kind",
+         {{"a.txt", okArticle + "title \xD7\x90\n"}, {"index.txt", kGoodIndex}},
+         "a.txt:3:"},
+        {"record before an article",
+         {{"a.txt", "heading \xD7\x90\n"}, {"index.txt", kGoodIndex}},
+         "a.txt:1:"},
         {"rule out of range", {{"a.txt", okArticle + "rule 256\n"}, {"index.txt", kGoodIndex}}, "a.txt:3:"},
-        {"malformed index line", {{"a.txt", okArticle}, {"index.txt", "book \xD7\x90\nsection \xD7\x90\n"}},
+        {"malformed index line",
+         {{"a.txt", okArticle}, {"index.txt", "book \xD7\x90\nsection \xD7\x90\n"}},
          "index.txt:2:"},
         {"missing index", {{"a.txt", okArticle}}, "index.txt"},
     };

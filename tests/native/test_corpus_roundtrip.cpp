@@ -3,13 +3,13 @@
 // gives the source text again, record for record.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "settings/alloc.h"
@@ -100,7 +100,9 @@ TEST_F(CorpusRoundTrip, GeneratorWritesTheSameFilesEveryRun) {
 TEST_F(CorpusRoundTrip, GeneratedSourceComesBackFromTheStore) {
     const fs::path src = root_ / "src", out = root_ / "out";
     ASSERT_EQ(RunTool(std::string("\"") + KELVAR_CORPUSGEN_EXE + "\" \"" + src.string() + "\""), 0);
-    ASSERT_EQ(RunTool(std::string("\"") + KELVAR_PACK_EXE + "\" \"" + src.string() + "\" \"" + out.string() + "\""), 0);
+    ASSERT_EQ(
+        RunTool(std::string("\"") + KELVAR_PACK_EXE + "\" \"" + src.string() + "\" \"" + out.string() + "\""),
+        0);
 
     UseResourceFolder(out.string());
     int articles = 0;

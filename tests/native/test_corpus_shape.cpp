@@ -66,9 +66,13 @@ Resource Unpack(const std::string& path) {
     return r;
 }
 
-std::string Dir() { return KELVAR_CORPUS_DIR; }
+std::string Dir() {
+    return KELVAR_CORPUS_DIR;
+}
 
-std::string ResourcePath(unsigned id) { return Dir() + "/" + std::to_string(id) + ".bin"; }
+std::string ResourcePath(unsigned id) {
+    return Dir() + "/" + std::to_string(id) + ".bin";
+}
 
 class CorpusShape : public ::testing::Test {
 protected:
@@ -122,11 +126,12 @@ TEST_F(CorpusShape, Articles) {
         const bool odd = n % 2;
         for (size_t k = 1; k < recs.size(); ++k) {
             const Record& rec = recs[k];
-            const bool allowed = odd ? (rec.flags == 0xB1 && rec.second == 0x40)
-                                     : ((rec.flags == 0xB1 || rec.flags == 0x59 || rec.flags == 0xDC ||
-                                         rec.flags == 0x81) &&
-                                        rec.second == 0);
-            EXPECT_TRUE(allowed) << "record " << k << " flags " << int(rec.flags) << " second " << int(rec.second);
+            const bool allowed =
+                odd ? (rec.flags == 0xB1 && rec.second == 0x40)
+                    : ((rec.flags == 0xB1 || rec.flags == 0x59 || rec.flags == 0xDC || rec.flags == 0x81) &&
+                       rec.second == 0);
+            EXPECT_TRUE(allowed) << "record " << k << " flags " << int(rec.flags) << " second "
+                                 << int(rec.second);
             auto& range = lengths.try_emplace({rec.flags, rec.second, odd}, SIZE_MAX, 0).first->second;
             range.first = std::min(range.first, rec.text.size());
             range.second = std::max(range.second, rec.text.size());

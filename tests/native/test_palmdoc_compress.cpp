@@ -14,7 +14,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes FromString(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes FromString(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 struct TokenStats {
     int references = 0;
@@ -75,7 +77,9 @@ Bytes RoundTrip(const Bytes& input, TokenStats* stats = nullptr) {
     return result;
 }
 
-uint32_t Lcg(uint32_t* s) { return *s = *s * 1664525u + 1013904223u; }
+uint32_t Lcg(uint32_t* s) {
+    return *s = *s * 1664525u + 1013904223u;
+}
 
 TEST(PalmDocCompress, EmptyAndSingleBytes) {
     EXPECT_TRUE(kelvar_tools::PalmDocCompress(nullptr, 0).empty());
@@ -101,7 +105,10 @@ TEST(PalmDocCompress, RoundTripsAssortedInputs) {
     Bytes mixed;  // escaped bytes between plain ones, the run-joining cases
     for (int i = 0; i < 3000; ++i) {
         const uint32_t r = Lcg(&seed) >> 24;
-        mixed.push_back(r < 64 ? uint8_t(0x01 + r % 8) : r < 128 ? uint8_t(0xD1) : r < 200 ? uint8_t('a' + r % 26) : ' ');
+        mixed.push_back(r < 64    ? uint8_t(0x01 + r % 8)
+                        : r < 128 ? uint8_t(0xD1)
+                        : r < 200 ? uint8_t('a' + r % 26)
+                                  : ' ');
     }
     inputs.push_back(mixed);
     Bytes noise;  // incompressible: the packed form is larger than the input

@@ -86,13 +86,21 @@ int CommentLength(Rng& rng) {
     return rng.Range(250, 900);
 }
 
-int LemmaLength(Rng& rng) { return rng.Range(0, 99) < 90 ? rng.Range(4, 30) : rng.Range(30, 80); }
+int LemmaLength(Rng& rng) {
+    return rng.Range(0, 99) < 90 ? rng.Range(4, 30) : rng.Range(30, 80);
+}
 
 // Lengths a record of this kind may be stretched or shrunk to.
-int MinLength(Kind k) { return k == kPara ? 68 : 15; }
-int MaxLength(Kind k) { return k == kPara ? 2000 : 1200; }
+int MinLength(Kind k) {
+    return k == kPara ? 68 : 15;
+}
+int MaxLength(Kind k) {
+    return k == kPara ? 2000 : 1200;
+}
 
-bool Flexible(const Rec& r) { return !r.fixed && (r.kind == kPara || r.kind == kComm); }
+bool Flexible(const Rec& r) {
+    return !r.fixed && (r.kind == kPara || r.kind == kComm);
+}
 
 // Spreads the difference to `target` over the flexible records.
 bool FitSize(Article* a, int target) {
@@ -142,27 +150,27 @@ IndexShape PlanIndexShape(Rng& rng) {
     for (int& c : s.chaptersPerPart) total += (c = rng.Range(4, 13));
     while (total != kChapters) {
         int& c = s.chaptersPerPart[rng.Range(0, kParts - 1)];
-        if (total < kChapters && c < 13) ++c, ++total;
-        else if (total > kChapters && c > 4) --c, --total;
+        if (total < kChapters && c < 13)
+            ++c, ++total;
+        else if (total > kChapters && c > 4)
+            --c, --total;
     }
     for (int c : s.chaptersPerPart)
         for (int m = 1; m <= c; ++m) s.localNumber.push_back(m);
     return s;
 }
 
-const std::u32string kChapterWord = U"\u05E4\u05BC\u05B6\u05E8\u05B6\u05E7";              // perek
-const std::u32string kCommentaryWords = U"\u05E4\u05BC\u05B5\u05E8\u05D5\u05BC\u05E9\u05C1 "
-                                        U"\u05DC\u05B0\u05E4\u05B6\u05E8\u05B6\u05E7";  // perush leferek
-const std::u32string kSectionWords[2] = {U"\u05D3\u05BC\u05B4\u05D9\u05DF",              // din
-                                         U"\u05DB\u05BC\u05B0\u05DC\u05B8\u05DC"};       // kelal
-const std::u32string kAbbreviations[] = {U"\u05D5\u05DB\u05D5'",       U"\u05E2\"\u05E9",
-                                         U"\u05E8\"\u05DC",            U"\u05E9\"\u05DE",
-                                         U"\u05E2\u05D9'",             U"\u05E4\u05D9'",
-                                         U"\u05D5\u05D6\"\u05DC",      U"\u05DB\u05E0\"\u05DC",
-                                         U"\u05D3\"\u05D4",            U"\u05D0\"\u05DB",
-                                         U"\u05E1\"\u05DC",            U"\u05DE\"\u05DE",
-                                         U"\u05E7\"\u05D5",            U"\u05D4\u05E0\"\u05DC",
-                                         U"\u05E6\"\u05E2",            U"\u05D8\"\u05D6"};
+const std::u32string kChapterWord = U"\u05E4\u05BC\u05B6\u05E8\u05B6\u05E7";  // perek
+const std::u32string kCommentaryWords =
+    U"\u05E4\u05BC\u05B5\u05E8\u05D5\u05BC\u05E9\u05C1 "
+    U"\u05DC\u05B0\u05E4\u05B6\u05E8\u05B6\u05E7";                                  // perush leferek
+const std::u32string kSectionWords[2] = {U"\u05D3\u05BC\u05B4\u05D9\u05DF",         // din
+                                         U"\u05DB\u05BC\u05B0\u05DC\u05B8\u05DC"};  // kelal
+const std::u32string kAbbreviations[] = {
+    U"\u05D5\u05DB\u05D5'", U"\u05E2\"\u05E9",       U"\u05E8\"\u05DC",       U"\u05E9\"\u05DE",
+    U"\u05E2\u05D9'",       U"\u05E4\u05D9'",        U"\u05D5\u05D6\"\u05DC", U"\u05DB\u05E0\"\u05DC",
+    U"\u05D3\"\u05D4",      U"\u05D0\"\u05DB",       U"\u05E1\"\u05DC",       U"\u05DE\"\u05DE",
+    U"\u05E7\"\u05D5",      U"\u05D4\u05E0\"\u05DC", U"\u05E6\"\u05E2",       U"\u05D8\"\u05D6"};
 constexpr char32_t kPassThrough = 0x00CC;
 
 std::u32string HeadingPrefix(int n, const IndexShape& index) {
@@ -196,6 +204,7 @@ public:
         FillIndex();
     }
 
+    bool Check(std::string* error) const;
     bool Write(const std::string& outDir, Stats* stats, std::string* error);
 
 private:
@@ -282,8 +291,10 @@ void Planner::BalanceRecords() {
         const int diff = kTotalRecords - total;
         if (n % 2) {
             const int minimum = s.cc ? 3 : 1;
-            if (diff > 0 && s.paragraphs < 60) ++s.paragraphs, ++total;
-            else if (diff < 0 && s.paragraphs > minimum) --s.paragraphs, --total;
+            if (diff > 0 && s.paragraphs < 60)
+                ++s.paragraphs, ++total;
+            else if (diff < 0 && s.paragraphs > minimum)
+                --s.paragraphs, --total;
         } else if (diff >= 2 && Records(n, s) + 2 <= 200) {
             ++s.pairs, total += 2;
         } else if (diff <= -2 && s.pairs > 8) {
@@ -384,9 +395,12 @@ void Planner::PinSizes() {
 Word Planner::MainWord(Rng& rng) {
     Word w = lexicon_.Pick(rng, mainSkew_);
     const int x = rng.Range(0, 99);
-    if (x < 6) w.text += U",", ++w.length;
-    else if (x < 9) w.text += U".", ++w.length;
-    else if (x < 10) w.text += rng.Chance(0.5) ? U";" : U"?", ++w.length;
+    if (x < 6)
+        w.text += U",", ++w.length;
+    else if (x < 9)
+        w.text += U".", ++w.length;
+    else if (x < 10)
+        w.text += rng.Chance(0.5) ? U";" : U"?", ++w.length;
     return w;
 }
 
@@ -400,8 +414,10 @@ Word Planner::CommentWord(Rng& rng) {
     if (x < 8) return Word{U"(" + w.text + U")", w.length + 2};
     if (x == 8) return Word{U"[" + w.text + U"]", w.length + 2};
     if (x == 9 && rng.Chance(0.3)) return Word{U"-", 1};
-    if (x < 14) w.text += U",", ++w.length;
-    else if (x < 17) w.text += U".", ++w.length;
+    if (x < 14)
+        w.text += U",", ++w.length;
+    else if (x < 17)
+        w.text += U".", ++w.length;
     return w;
 }
 
@@ -414,8 +430,8 @@ void Planner::FillArticle(Article* a) {
         Rng rng(kSeed ^ 0x610);
         for (int trial = 0; trial < 1000 && PackedSize(*a) != kSmallestPacked; ++trial) FillRecord(a, 0, rng);
         if (PackedSize(*a) != kSmallestPacked)
-            std::fprintf(stderr, "kelvar-corpusgen: note: article %d packs to %zu bytes, aimed at %zu\n", a->n,
-                         PackedSize(*a), kSmallestPacked);
+            std::fprintf(stderr, "kelvar-corpusgen: note: article %d packs to %zu bytes, aimed at %zu\n",
+                         a->n, PackedSize(*a), kSmallestPacked);
     }
 }
 
@@ -476,7 +492,8 @@ void Planner::FillRecord(Article* a, size_t i, Rng& rng) {
                 }
                 return lexicon_.Pick(rr, mainSkew_);
             };
-            r.text = r.len <= 12 ? lexicon_.Exact(rng, r.len) : ExactText(rng, lexicon_, r.len, quoteSource, U"");
+            r.text =
+                r.len <= 12 ? lexicon_.Exact(rng, r.len) : ExactText(rng, lexicon_, r.len, quoteSource, U"");
             break;
         }
         case kComm:
@@ -492,7 +509,8 @@ void Planner::FillRecord(Article* a, size_t i, Rng& rng) {
     kelvar_tools::EncodeDisplayOrder(r.text, &codes, nullptr);
     r.text = kelvar_tools::DecodeDisplayOrder(codes.data(), codes.size());
     if (static_cast<int>(codes.size()) != r.len) {
-        std::fprintf(stderr, "kelvar-corpusgen: internal error: article %d record %zu has %zu codes, planned %d\n",
+        std::fprintf(stderr,
+                     "kelvar-corpusgen: internal error: article %d record %zu has %zu codes, planned %d\n",
                      a->n, i, codes.size(), r.len);
         std::abort();
     }
@@ -555,19 +573,21 @@ void Planner::TuneArticle(Article* a, size_t target) {
         }
     }
     if (best != target)
-        std::fprintf(stderr, "kelvar-corpusgen: note: article %d packs to %zu bytes, aimed at %zu\n", a->n, best,
-                     target);
+        std::fprintf(stderr, "kelvar-corpusgen: note: article %d packs to %zu bytes, aimed at %zu\n", a->n,
+                     best, target);
     mainSkew_ = savedMain;
     commentSkew_ = savedComment;
 }
 
 void Planner::FillIndex() {
     static const std::u32string kBookNames[kBooks] = {
-        U"\u05E8\u05D0\u05E9\u05D5\u05DF", U"\u05E9\u05E0\u05D9",           U"\u05E9\u05DC\u05D9\u05E9\u05D9",
-        U"\u05E8\u05D1\u05D9\u05E2\u05D9", U"\u05D7\u05DE\u05D9\u05E9\u05D9", U"\u05E9\u05D9\u05E9\u05D9"};
-    const std::u32string book = U"\u05E1\u05E4\u05E8 ";                   // sefer
+        U"\u05E8\u05D0\u05E9\u05D5\u05DF", U"\u05E9\u05E0\u05D9",
+        U"\u05E9\u05DC\u05D9\u05E9\u05D9", U"\u05E8\u05D1\u05D9\u05E2\u05D9",
+        U"\u05D7\u05DE\u05D9\u05E9\u05D9", U"\u05E9\u05D9\u05E9\u05D9"};
+    const std::u32string book = U"\u05E1\u05E4\u05E8 ";                                    // sefer
     const std::u32string partWords[2] = {U"\u05E9\u05E2\u05E8 ", U"\u05D7\u05DC\u05E7 "};  // shaar, helek
-    const std::u32string chapterWords[2] = {U"\u05E4\u05E8\u05E7 ", U"\u05E1\u05D9\u05DE\u05DF "};  // perek, siman
+    const std::u32string chapterWords[2] = {U"\u05E4\u05E8\u05E7 ",
+                                            U"\u05E1\u05D9\u05DE\u05DF "};  // perek, siman
     int part = 0, chapter = 0;
     for (int b = 0; b < kBooks; ++b) {
         indexLines_.push_back({0, 0, book + kBookNames[b]});
@@ -587,7 +607,8 @@ void Planner::FillIndex() {
         ++total;
     }
     if (total != kIndexTextCodes)
-        std::fprintf(stderr, "kelvar-corpusgen: note: index text is %d codes, planned %d\n", total, kIndexTextCodes);
+        std::fprintf(stderr, "kelvar-corpusgen: note: index text is %d codes, planned %d\n", total,
+                     kIndexTextCodes);
 
     // Steer the packed size: numbered names pack well, so some chapters get
     // a topic name of the same length instead.
@@ -612,13 +633,16 @@ void Planner::FillIndex() {
     const auto off = [](size_t v) { return v > kIndexPacked ? v - kIndexPacked : kIndexPacked - v; };
     size_t packed = IndexPacked();
     for (int trial = 0; trial < 20000 && packed != kIndexPacked; ++trial) {
-        IndexLine& l = indexLines_[static_cast<size_t>(rng.Range(0, static_cast<int>(indexLines_.size()) - 1))];
+        IndexLine& l =
+            indexLines_[static_cast<size_t>(rng.Range(0, static_cast<int>(indexLines_.size()) - 1))];
         if (l.kind != 2) continue;
         const std::u32string old = l.text;
         l.text = topic(static_cast<int>(old.size()));
         const size_t c = IndexPacked();
-        if (off(c) < off(packed)) packed = c;
-        else l.text = old;
+        if (off(c) < off(packed))
+            packed = c;
+        else
+            l.text = old;
     }
     if (packed != kIndexPacked)
         std::fprintf(stderr, "kelvar-corpusgen: note: the index packs to %zu bytes, aimed at %zu\n", packed,
@@ -631,8 +655,9 @@ size_t Planner::IndexPacked() const {
     for (const IndexLine& l : indexLines_) {
         kelvar_tools::SourceIndexEntry e;
         e.id = static_cast<uint16_t>(l.kind == 2 ? 0x4000 | l.article : 0x8000 | serial--);
-        e.flags = l.kind == 0 ? kelvar_tools::kIndexFlagsBook
-                              : l.kind == 1 ? kelvar_tools::kIndexFlagsPart : kelvar_tools::kIndexFlagsChapter;
+        e.flags = l.kind == 0   ? kelvar_tools::kIndexFlagsBook
+                  : l.kind == 1 ? kelvar_tools::kIndexFlagsPart
+                                : kelvar_tools::kIndexFlagsChapter;
         e.indent = static_cast<uint8_t>(l.kind + 1);
         kelvar_tools::EncodeDisplayOrder(l.text, &e.text, nullptr);
         entries.push_back(std::move(e));
@@ -641,7 +666,43 @@ size_t Planner::IndexPacked() const {
     return kelvar_tools::PalmDocCompress(bytes.data(), bytes.size()).size();
 }
 
-std::string Utf8(const std::u32string& s) { return kelvar_tools::ToUtf8(s); }
+// The plan is checked before anything is written, so that a change to the
+// generator cannot quietly give a corpus of another shape.
+bool Planner::Check(std::string* error) const {
+    auto fail = [error](int n, const std::string& why) {
+        *error = "internal error: article " + std::to_string(n) + ": " + why;
+        return false;
+    };
+    struct Range {
+        int lo, hi;
+    };
+    const Range kRanges[] = {{9, 22}, {68, 2360}, {2, 262}, {3, 3534}, {6, 7}, {0, 0}};
+    int records = 0;
+    for (const Article& a : articles_) {
+        records += static_cast<int>(a.recs.size());
+        if (a.recs.size() < 2 || a.recs.size() > 252) return fail(a.n, "record count out of range");
+        for (const Rec& r : a.recs) {
+            if (r.len < kRanges[r.kind].lo || r.len > kRanges[r.kind].hi)
+                return fail(a.n, "record length out of range");
+            if (r.kind != kHeading && (r.kind == kPara) != (a.n % 2 == 1))
+                return fail(a.n, "record kind in the wrong article");
+        }
+        const int size = Size(a);
+        int pinned = 0;
+        if (a.n == kFirstChapter) pinned = 2282;
+        if (a.n == kFirstCommentary) pinned = 4083;
+        if (a.n == kLargest) pinned = 15447;
+        if (a.n == kSmallest) pinned = 29;
+        if (pinned ? size != pinned : (size <= 29 || size >= 15447))
+            return fail(a.n, "size " + std::to_string(size));
+    }
+    if (records != kTotalRecords) return fail(0, "records in all: " + std::to_string(records));
+    return true;
+}
+
+std::string Utf8(const std::u32string& s) {
+    return kelvar_tools::ToUtf8(s);
+}
 
 bool Planner::Write(const std::string& outDir, Stats* stats, std::string* error) {
     std::error_code ec;
@@ -702,7 +763,7 @@ bool WriteSampleCorpus(const std::string& outDir, Stats* stats, std::string* err
     Planner planner;
     planner.Plan();
     planner.Fill();
-    return planner.Write(outDir, stats, error);
+    return planner.Check(error) && planner.Write(outDir, stats, error);
 }
 
 }  // namespace corpusgen

@@ -1,8 +1,8 @@
 #include "tools/corpusgen/sample_text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/lib/hebrew_encoder.h"
 
@@ -20,7 +20,9 @@ int Rng::Range(int lo, int hi) {
     return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
 }
 
-double Rng::Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+double Rng::Unit() {
+    return static_cast<double>(Next() >> 11) / 9007199254740992.0;
+}
 
 int CodeLength(const std::u32string& text) {
     static std::vector<uint8_t> codes;  // reused: this runs for every word
@@ -34,8 +36,10 @@ int CodeLength(const std::u32string& text) {
 }
 
 std::u32string HebrewNumeral(int n, bool marks) {
-    static const char32_t kOnes[] = {0, 0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7, 0x05D8};
-    static const char32_t kTens[] = {0, 0x05D9, 0x05DB, 0x05DC, 0x05DE, 0x05E0, 0x05E1, 0x05E2, 0x05E4, 0x05E6};
+    static const char32_t kOnes[] = {0,      0x05D0, 0x05D1, 0x05D2, 0x05D3,
+                                     0x05D4, 0x05D5, 0x05D6, 0x05D7, 0x05D8};
+    static const char32_t kTens[] = {0,      0x05D9, 0x05DB, 0x05DC, 0x05DE,
+                                     0x05E0, 0x05E1, 0x05E2, 0x05E4, 0x05E6};
     static const char32_t kHundreds[] = {0, 0x05E7, 0x05E8, 0x05E9, 0x05EA};
     std::u32string s;
     int h = n / 100;
@@ -64,9 +68,9 @@ std::u32string HebrewNumeral(int n, bool marks) {
 namespace {
 
 // Base letters that open a syllable (no final forms).
-const char32_t kConsonants[] = {0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7, 0x05D8,
-                                0x05D9, 0x05DB, 0x05DC, 0x05DE, 0x05E0, 0x05E1, 0x05E2, 0x05E4, 0x05E6,
-                                0x05E7, 0x05E8, 0x05E9, 0x05EA};
+const char32_t kConsonants[] = {0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7,
+                                0x05D8, 0x05D9, 0x05DB, 0x05DC, 0x05DE, 0x05E0, 0x05E1, 0x05E2,
+                                0x05E4, 0x05E6, 0x05E7, 0x05E8, 0x05E9, 0x05EA};
 // Rough weights so that common letters dominate.
 const int kConsonantWeight[] = {7, 8, 3, 6, 7, 5, 2, 4, 2, 8, 5, 8, 8, 6, 2, 4, 3, 3, 4, 8, 7, 7};
 
@@ -77,8 +81,8 @@ constexpr char32_t kHiriq = 0x05B4, kQamats = 0x05B8, kPatah = 0x05B7, kTsere = 
                    kQubuts = 0x05BB, kSheva = 0x05B0, kHatafQamats = 0x05B3, kHatafPatah = 0x05B2,
                    kHatafSegol = 0x05B1, kHolam = 0x05B9;
 
-const char32_t kVowels[] = {kPatah, kQamats, kSegol, kTsere, kHiriq, kHolam, kQubuts, kSheva,
-                            kHatafPatah, kHatafSegol, kHatafQamats};
+const char32_t kVowels[] = {kPatah,  kQamats, kSegol,      kTsere,      kHiriq,      kHolam,
+                            kQubuts, kSheva,  kHatafPatah, kHatafSegol, kHatafQamats};
 const int kVowelWeight[] = {14, 14, 9, 8, 9, 4, 2, 6, 2, 1, 1};
 
 template <size_t N>
@@ -95,12 +99,18 @@ int Weighted(Rng& rng, const int (&weights)[N]) {
 
 char32_t FinalForm(char32_t c) {
     switch (c) {
-        case 0x05DB: return 0x05DA;
-        case 0x05DE: return 0x05DD;
-        case 0x05E0: return 0x05DF;
-        case 0x05E4: return 0x05E3;
-        case 0x05E6: return 0x05E5;
-        default: return c;
+        case 0x05DB:
+            return 0x05DA;
+        case 0x05DE:
+            return 0x05DD;
+        case 0x05E0:
+            return 0x05DF;
+        case 0x05E4:
+            return 0x05E3;
+        case 0x05E6:
+            return 0x05E5;
+        default:
+            return c;
     }
 }
 
@@ -111,7 +121,8 @@ bool TakesDagesh(char32_t c) {
 // A consonant with its marks (dagesh, shin or sin dot), in reading order.
 std::u32string Consonant(Rng& rng, char32_t c, bool first) {
     std::u32string s(1, c);
-    const bool bgdkpt = c == 0x05D1 || c == 0x05D2 || c == 0x05D3 || c == 0x05DB || c == 0x05E4 || c == 0x05EA;
+    const bool bgdkpt =
+        c == 0x05D1 || c == 0x05D2 || c == 0x05D3 || c == 0x05DB || c == 0x05E4 || c == 0x05EA;
     bool dagesh = false;
     if (TakesDagesh(c)) dagesh = rng.Chance(first && bgdkpt ? 0.7 : (c == 0x05E8 ? 0.02 : 0.12));
     if (dagesh) s.push_back(kDagesh);
@@ -143,7 +154,7 @@ std::u32string Syllable(Rng& rng, bool first, bool last) {
 std::u32string WordEnding(Rng& rng) {
     const int kind = rng.Range(0, 99);
     if (kind < 34) return U"";
-    if (kind < 46) return U"\u05D4";  // he
+    if (kind < 46) return U"\u05D4";        // he
     if (kind < 50) return U"\u05DA\u05B8";  // final kaf with qamats
     if (kind < 53) return U"\u05DA\u05B0";  // final kaf with sheva
     if (kind < 54) return U"\u05DA\u05BC\u05B8";
@@ -158,34 +169,34 @@ std::u32string WordEnding(Rng& rng) {
 }
 
 std::u32string Prefix(Rng& rng) {
-    static const char32_t* kPrefixes[] = {U"\u05D5\u05B0", U"\u05D4\u05B7", U"\u05D1\u05BC\u05B0",
-                                          U"\u05DC\u05B0", U"\u05DE\u05B4", U"\u05E9\u05C1\u05B6",
+    static const char32_t* kPrefixes[] = {U"\u05D5\u05B0",       U"\u05D4\u05B7", U"\u05D1\u05BC\u05B0",
+                                          U"\u05DC\u05B0",       U"\u05DE\u05B4", U"\u05E9\u05C1\u05B6",
                                           U"\u05DB\u05BC\u05B0", U"\u05D5\u05BC"};
     return kPrefixes[rng.Range(0, 7)];
 }
 
 // Common short words, written as they are spelled and pointed.
 const char32_t* const kFunctionWords[] = {
-    U"\u05DB\u05BC\u05B4\u05D9",                    // ki
-    U"\u05DC\u05B9\u05D0",                          // lo
-    U"\u05D0\u05B6\u05EA",                          // et
-    U"\u05E2\u05B7\u05DC",                          // al
-    U"\u05D0\u05B2\u05E9\u05C1\u05B6\u05E8",        // asher
-    U"\u05DB\u05BC\u05B8\u05DC",                    // kol
-    U"\u05D6\u05B6\u05D4",                          // ze
-    U"\u05D4\u05D5\u05BC\u05D0",                    // hu
-    U"\u05D0\u05B4\u05DD",                          // im
-    U"\u05D0\u05B6\u05DC",                          // el
-    U"\u05DE\u05B4\u05DF",                          // min
-    U"\u05D2\u05BC\u05B7\u05DD",                    // gam
-    U"\u05D0\u05D5\u05B9",                          // o
-    U"\u05DC\u05B0\u05DA\u05B8",                    // lekha
-    U"\u05D1\u05BC\u05B0\u05DA\u05B8",              // bekha
+    U"\u05DB\u05BC\u05B4\u05D9",                          // ki
+    U"\u05DC\u05B9\u05D0",                                // lo
+    U"\u05D0\u05B6\u05EA",                                // et
+    U"\u05E2\u05B7\u05DC",                                // al
+    U"\u05D0\u05B2\u05E9\u05C1\u05B6\u05E8",              // asher
+    U"\u05DB\u05BC\u05B8\u05DC",                          // kol
+    U"\u05D6\u05B6\u05D4",                                // ze
+    U"\u05D4\u05D5\u05BC\u05D0",                          // hu
+    U"\u05D0\u05B4\u05DD",                                // im
+    U"\u05D0\u05B6\u05DC",                                // el
+    U"\u05DE\u05B4\u05DF",                                // min
+    U"\u05D2\u05BC\u05B7\u05DD",                          // gam
+    U"\u05D0\u05D5\u05B9",                                // o
+    U"\u05DC\u05B0\u05DA\u05B8",                          // lekha
+    U"\u05D1\u05BC\u05B0\u05DA\u05B8",                    // bekha
     U"\u05E9\u05C1\u05B6\u05DC\u05BC\u05B8\u05DA\u05B0",  // shelakh
-    U"\u05D4\u05B4\u05D9\u05D0",                    // hi
-    U"\u05DB\u05BC\u05B5\u05DF",                    // ken
-    U"\u05DC\u05B8\u05DE\u05BC\u05B8\u05D4",        // lama
-    U"\u05E8\u05B7\u05E7",                          // rak
+    U"\u05D4\u05B4\u05D9\u05D0",                          // hi
+    U"\u05DB\u05BC\u05B5\u05DF",                          // ken
+    U"\u05DC\u05B8\u05DE\u05BC\u05B8\u05D4",              // lama
+    U"\u05E8\u05B7\u05E7",                                // rak
 };
 
 }  // namespace
@@ -276,8 +287,10 @@ std::u32string ExactText(Rng& rng, const Lexicon& lexicon, int length, const Wor
         text.push_back(U' ');
         --remaining;
     }
-    if (remaining > 0) text += lexicon.Exact(rng, remaining);
-    else if (!first) text.pop_back();  // cannot happen with the margins above
+    if (remaining > 0)
+        text += lexicon.Exact(rng, remaining);
+    else if (!first)
+        text.pop_back();  // cannot happen with the margins above
     return text + ending;
 }
 

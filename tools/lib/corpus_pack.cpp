@@ -1,12 +1,12 @@
 #include "tools/lib/corpus_pack.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 #include "tools/lib/markup.h"
 #include "tools/lib/palmdoc.h"
@@ -40,7 +40,8 @@ bool PackOne(uint16_t id, uint16_t number, uint16_t copy, const std::vector<uint
     r.textLength = text.size();
     r.bytes = BuildResource(number, copy, text, &r.packedLength);
     if (r.packedLength + 8 > 0xFFFF) {
-        *error = where + "compresses to " + std::to_string(r.packedLength) + " bytes, too many for the header";
+        *error =
+            where + "compresses to " + std::to_string(r.packedLength) + " bytes, too many for the header";
         return false;
     }
     // Every resource is checked against the reference decoder before it ships.
@@ -187,20 +188,28 @@ bool WritePacked(const PackResult& result, const std::string& outDir, std::strin
         f.close();
         if (!f) return fail((temp / "corpus.rc").string() + ": cannot write");
     }
-    const bool had = fs::exists(target, ec);
-    if (had) {
-        fs::remove_all(old, ec);
-        fs::rename(target, old, ec);
-        if (ec) return fail(target.string() + ": cannot move the previous output aside: " + ec.message());
+    // Swap the new folder in. Another packer may be swapping the same folder
+    // (parallel builds): whoever finds it gone or back again just retries.
+    for (int attempt = 0;; ++attempt) {
+        bool had = fs::exists(target, ec);
+        if (had) {
+            fs::remove_all(old, ec);
+            fs::rename(target, old, ec);
+            if (ec) {
+                if (!fs::exists(target) && attempt < 20) continue;
+                return fail(target.string() + ": cannot move the previous output aside: " + ec.message());
+            }
+        }
+        fs::rename(temp, target, ec);
+        if (ec) {
+            std::error_code ignored;
+            if (had) fs::rename(old, target, ignored);
+            if (attempt < 20) continue;
+            return fail(target.string() + ": cannot move the new output into place: " + ec.message());
+        }
+        if (had) fs::remove_all(old, ec);
+        return true;
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        if (had) fs::rename(old, target, ignored);
-        return fail(target.string() + ": cannot move the new output into place: " + ec.message());
-    }
-    if (had) fs::remove_all(old, ec);
-    return true;
 }
 
 }  // namespace kelvar_tools

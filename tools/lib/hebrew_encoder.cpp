@@ -89,18 +89,30 @@ constexpr char32_t kHolam = 0x05B9;
 // Vowel point -> code 0x15..0x1F.
 int VowelCode(char32_t cp) {
     switch (cp) {
-        case 0x05B4: return 0x15;  // hiriq
-        case 0x05B8: return 0x16;  // qamats
-        case 0x05B7: return 0x17;  // patah
-        case 0x05B5: return 0x18;  // tsere
-        case 0x05B6: return 0x19;  // segol
-        case 0x05BB: return 0x1A;  // qubuts
-        case 0x05B0: return 0x1B;  // sheva
-        case 0x05B3: return 0x1C;  // hataf qamats
-        case 0x05B2: return 0x1D;  // hataf patah
-        case 0x05B1: return 0x1E;  // hataf segol
-        case 0x05B9: return 0x1F;  // holam
-        default: return -1;
+        case 0x05B4:
+            return 0x15;  // hiriq
+        case 0x05B8:
+            return 0x16;  // qamats
+        case 0x05B7:
+            return 0x17;  // patah
+        case 0x05B5:
+            return 0x18;  // tsere
+        case 0x05B6:
+            return 0x19;  // segol
+        case 0x05BB:
+            return 0x1A;  // qubuts
+        case 0x05B0:
+            return 0x1B;  // sheva
+        case 0x05B3:
+            return 0x1C;  // hataf qamats
+        case 0x05B2:
+            return 0x1D;  // hataf patah
+        case 0x05B1:
+            return 0x1E;  // hataf segol
+        case 0x05B9:
+            return 0x1F;  // holam
+        default:
+            return -1;
     }
 }
 
@@ -149,7 +161,9 @@ bool IsLetterOrForm(char32_t cp) {
     return (cp >= 0x05D0 && cp <= 0x05EA) || cp == kVavHolam || FindForm(cp) != nullptr;
 }
 
-bool IsClusterMark(char32_t cp) { return cp == kDagesh || cp == kShinDot || cp == kSinDot || VowelCode(cp) >= 0; }
+bool IsClusterMark(char32_t cp) {
+    return cp == kDagesh || cp == kShinDot || cp == kSinDot || VowelCode(cp) >= 0;
+}
 
 // ASCII and Latin-1 that the code carries as themselves.
 int PlainCode(char32_t cp) {
@@ -162,11 +176,16 @@ int PlainCode(char32_t cp) {
 
 uint8_t SwapBracket(uint8_t c) {
     switch (c) {
-        case '(': return ')';
-        case ')': return '(';
-        case '[': return ']';
-        case ']': return '[';
-        default: return c;
+        case '(':
+            return ')';
+        case ')':
+            return '(';
+        case '[':
+            return ']';
+        case ']':
+            return '[';
+        default:
+            return c;
     }
 }
 
@@ -247,7 +266,8 @@ bool EncodeReadingOrder(const std::u32string& text, std::vector<uint8_t>* codes,
             size_t v = 0;
             if (vowelCount > 0 && base == 0x05DA && (vowels[0] == kQamats || vowels[0] == kSheva)) {
                 // Final kaf with qamats or sheva is one code.
-                codes->push_back(static_cast<uint8_t>((vowels[0] == kQamats ? 0x10 : 0x12) + (dagesh ? 1 : 0)));
+                codes->push_back(
+                    static_cast<uint8_t>((vowels[0] == kQamats ? 0x10 : 0x12) + (dagesh ? 1 : 0)));
                 v = 1;
             } else if (vowelCount > 0 && base == 0x05DC && vowels[0] == kHolam) {
                 codes->push_back(dagesh ? 0x59 : 0x5A);
@@ -333,13 +353,26 @@ std::u32string DecodeDisplayOrder(const uint8_t* codes, size_t count) {
     std::reverse(units.begin(), units.end());
     for (char32_t& u : units) {
         switch (u) {
-            case '(': u = ')'; break;
-            case ')': u = '('; break;
-            case '[': u = ']'; break;
-            case ']': u = '['; break;
-            case '{': u = '}'; break;
-            case '}': u = '{'; break;
-            default: break;
+            case '(':
+                u = ')';
+                break;
+            case ')':
+                u = '(';
+                break;
+            case '[':
+                u = ']';
+                break;
+            case ']':
+                u = '[';
+                break;
+            case '{':
+                u = '}';
+                break;
+            case '}':
+                u = '{';
+                break;
+            default:
+                break;
         }
     }
     return units;

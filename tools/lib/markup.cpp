@@ -8,7 +8,9 @@ namespace kelvar_tools {
 
 namespace {
 
-std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
+std::string Where(const std::string& file, int line) {
+    return file + ":" + std::to_string(line) + ": ";
+}
 
 // Splits into lines, dropping a UTF-8 byte-order mark and carriage returns.
 std::vector<std::string> SplitLines(const std::string& content) {
@@ -53,8 +55,9 @@ bool ParseNumber(const std::string& word, long* value) {
         s += 2;
     }
     for (const char* p = s; *p; ++p) {
-        const bool ok = base == 10 ? (*p >= '0' && *p <= '9')
-                                   : ((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F'));
+        const bool ok =
+            base == 10 ? (*p >= '0' && *p <= '9')
+                       : ((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F'));
         if (!ok) return false;
     }
     if (!*s) return false;
@@ -87,7 +90,8 @@ bool EncodeText(const std::string& file, int line, const std::string& utf8, bool
         return false;
     }
     EncodeError why;
-    const bool ok = displayOrder ? EncodeDisplayOrder(cps, codes, &why) : EncodeReadingOrder(cps, codes, &why);
+    const bool ok =
+        displayOrder ? EncodeDisplayOrder(cps, codes, &why) : EncodeReadingOrder(cps, codes, &why);
     if (!ok) {
         *error = Where(file, line) + "unknown character " + DescribeCodePoint(why.cp) + " at character " +
                  std::to_string(why.index + 1) + " of the text: " + why.message;
@@ -110,8 +114,8 @@ bool IsCommentOrBlank(const std::string& line) {
 
 }  // namespace
 
-bool ParseArticleFile(const std::string& file, const std::string& content, std::vector<SourceArticle>* articles,
-                      std::string* error) {
+bool ParseArticleFile(const std::string& file, const std::string& content,
+                      std::vector<SourceArticle>* articles, std::string* error) {
     const std::vector<std::string> lines = SplitLines(content);
     SourceArticle* current = nullptr;
     for (size_t li = 0; li < lines.size(); ++li) {
@@ -124,7 +128,8 @@ bool ParseArticleFile(const std::string& file, const std::string& content, std::
         if (keyword == "@article") {
             long n = 0;
             if (!ParseNumber(rest, &n) || rest.compare(0, 2, "0x") == 0) {
-                *error = Where(file, lineNo) + "malformed line: expected \"@article N\" with a decimal number";
+                *error =
+                    Where(file, lineNo) + "malformed line: expected \"@article N\" with a decimal number";
                 return false;
             }
             if (n < kFirstArticle || n > kLastArticle) {
@@ -178,10 +183,11 @@ bool ParseArticleFile(const std::string& file, const std::string& content, std::
             long flags = 0, second = 0;
             const std::string f = TakeWord(&text, &hasRest);
             const std::string s = hasRest ? TakeWord(&text, &hasRest) : std::string();
-            if (!ParseNumber(f, &flags) || !ParseNumber(s, &second) || flags < 1 || flags > 255 || second < 0 ||
-                second > 255) {
-                *error = Where(file, lineNo) +
-                         "malformed line: expected \"record FLAGS SECOND text\" with FLAGS 1..255, SECOND 0..255";
+            if (!ParseNumber(f, &flags) || !ParseNumber(s, &second) || flags < 1 || flags > 255 ||
+                second < 0 || second > 255) {
+                *error =
+                    Where(file, lineNo) +
+                    "malformed line: expected \"record FLAGS SECOND text\" with FLAGS 1..255, SECOND 0..255";
                 return false;
             }
             rec.flags = static_cast<uint8_t>(flags);
@@ -197,8 +203,8 @@ bool ParseArticleFile(const std::string& file, const std::string& content, std::
     return true;
 }
 
-bool ParseIndexFile(const std::string& file, const std::string& content, std::vector<SourceIndexEntry>* entries,
-                    std::string* error) {
+bool ParseIndexFile(const std::string& file, const std::string& content,
+                    std::vector<SourceIndexEntry>* entries, std::string* error) {
     const std::vector<std::string> lines = SplitLines(content);
     int serial = kFirstGroupSerial;
     for (size_t li = 0; li < lines.size(); ++li) {
@@ -227,8 +233,9 @@ bool ParseIndexFile(const std::string& file, const std::string& content, std::ve
                 return false;
             }
             if (n < kFirstArticle || n > kLastArticle) {
-                *error = Where(file, lineNo) + "chapter names article " + std::to_string(n) + ", out of range " +
-                         std::to_string(kFirstArticle) + ".." + std::to_string(kLastArticle);
+                *error = Where(file, lineNo) + "chapter names article " + std::to_string(n) +
+                         ", out of range " + std::to_string(kFirstArticle) + ".." +
+                         std::to_string(kLastArticle);
                 return false;
             }
             if (n % 2 == 0) {

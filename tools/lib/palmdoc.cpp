@@ -7,11 +7,14 @@ namespace kelvar_tools {
 namespace {
 
 // Bytes that the decoder would read as a token other than a plain literal.
-bool NeedsRun(uint8_t b) { return (b >= 0x01 && b <= 0x08) || b >= 0x80; }
+bool NeedsRun(uint8_t b) {
+    return (b >= 0x01 && b <= 0x08) || b >= 0x80;
+}
 
 class Matcher {
 public:
-    Matcher(const uint8_t* data, size_t size) : data_(data), size_(size), prev_(size, -1), head_(1 << 16, -1) {}
+    Matcher(const uint8_t* data, size_t size)
+        : data_(data), size_(size), prev_(size, -1), head_(kBuckets, -1) {}
 
     // Adds every position below `upTo` to the chains.
     void InsertUpTo(size_t upTo) {
@@ -45,8 +48,11 @@ public:
     }
 
 private:
+    // Chains hold every earlier position with the same hash and candidates
+    // are compared byte by byte, so the hash only affects speed.
+    static constexpr unsigned kBuckets = 1 << 14;
     unsigned Hash(size_t p) const {
-        return ((data_[p] << 10) ^ (data_[p + 1] << 5) ^ data_[p + 2]) & 0xFFFF;
+        return ((data_[p] << 8) ^ (data_[p + 1] << 4) ^ data_[p + 2] ^ (data_[p] >> 6)) & (kBuckets - 1);
     }
 
     const uint8_t* data_;
@@ -71,7 +77,8 @@ std::vector<uint8_t> PalmDocCompress(const uint8_t* data, size_t size) {
         int distance = 0;
         const int len = matcher.Find(i, &distance);
         if (len > 0) {
-            const unsigned v = 0x8000u | (static_cast<unsigned>(distance) << 3) | static_cast<unsigned>(len - 3);
+            const unsigned v =
+                0x8000u | (static_cast<unsigned>(distance) << 3) | static_cast<unsigned>(len - 3);
             out.push_back(static_cast<uint8_t>(v >> 8));
             out.push_back(static_cast<uint8_t>(v & 0xFF));
             i += len;

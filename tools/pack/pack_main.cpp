@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     }
     kelvar_tools::PackResult result;
     std::string error;
-    if (!kelvar_tools::PackSource(argv[1], &result, &error) || !kelvar_tools::WritePacked(result, argv[2], &error)) {
+    if (!kelvar_tools::PackSource(argv[1], &result, &error) ||
+        !kelvar_tools::WritePacked(result, argv[2], &error)) {
         std::fprintf(stderr, "kelvar-pack: error: %s\n", error.c_str());
         return 1;
     }
@@ -23,11 +24,12 @@ int main(int argc, char** argv) {
         payload += r.bytes.size();
     }
     if (!result.missingArticles.empty())
-        std::fprintf(stderr, "kelvar-pack: note: %zu articles missing (first: %d)\n", result.missingArticles.size(),
-                     result.missingArticles.front());
-    std::printf("kelvar-pack: %zu resources, %zu records, %zu bytes of text packed to %zu (%.1f%%), %zu bytes "
-                "of resources in %s\n",
-                result.resources.size(), result.records, text, packed, text ? 100.0 * packed / text : 0.0, payload,
-                argv[2]);
+        std::fprintf(stderr, "kelvar-pack: note: %zu articles missing (first: %d)\n",
+                     result.missingArticles.size(), result.missingArticles.front());
+    std::printf(
+        "kelvar-pack: %zu resources, %zu records, %zu bytes of text packed to %zu (%.1f%%), %zu bytes "
+        "of resources in %s\n",
+        result.resources.size(), result.records, text, packed, text ? 100.0 * packed / text : 0.0, payload,
+        argv[2]);
     return 0;
 }
