@@ -2,37 +2,19 @@
 // nothing: what a resize or a new article costs in the layout alone.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
+#include "bench_support.h"
 #include "settings/alloc.h"
 #include "settings/reader_state.h"
-#include "store/article_store.h"
-#include "store/resources.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
 namespace {
 
-// The decoded article with the zero tail the layout expects, or nullptr.
-uint8_t* LoadPadded(int number) {
-    UseResourceFolder(KELVAR_CORPUS_DIR);
-    uint32_t length = 0;
-    uint8_t* decoded = LoadArticleWithLength(number, nullptr, &length);
-    if (!decoded) return nullptr;
-    auto* text = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailZeros + 1));
-    if (text) {
-        std::memcpy(text, decoded, length);
-        std::memset(text + length, 0, kArticleTailZeros + 1);
-    }
-    PlainFree(decoded);
-    return text;
-}
-
 void BM_LayoutText(benchmark::State& state) {
     ResetReaderState();
     const int number = static_cast<int>(state.range(0));
     const int width = static_cast<int>(state.range(1));
-    uint8_t* text = LoadPadded(number);
+    uint8_t* text = bench::LoadCorpusArticle(number);
     if (!text) {
         state.SkipWithError("no packed corpus in " KELVAR_CORPUS_DIR);
         return;

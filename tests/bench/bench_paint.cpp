@@ -3,36 +3,19 @@
 // with the point placement), without the platform's rasterising.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
+#include "bench_support.h"
 #include "settings/alloc.h"
 #include "settings/reader_state.h"
-#include "store/article_store.h"
-#include "store/resources.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
 namespace {
 
-uint8_t* LoadPaddedArticle(int number) {
-    UseResourceFolder(KELVAR_CORPUS_DIR);
-    uint32_t length = 0;
-    uint8_t* decoded = LoadArticleWithLength(number, nullptr, &length);
-    if (!decoded) return nullptr;
-    auto* text = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailZeros + 1));
-    if (text) {
-        std::memcpy(text, decoded, length);
-        std::memset(text + length, 0, kArticleTailZeros + 1);
-    }
-    PlainFree(decoded);
-    return text;
-}
-
 // height 0: tall enough for every line.
 void PaintArticle(benchmark::State& state, int height, int32_t displayBase) {
     ResetReaderState();
     Reader().font.displayBase = displayBase;
-    uint8_t* text = LoadPaddedArticle(static_cast<int>(state.range(0)));
+    uint8_t* text = bench::LoadCorpusArticle(static_cast<int>(state.range(0)));
     if (!text) {
         state.SkipWithError("no packed corpus in " KELVAR_CORPUS_DIR);
         return;
