@@ -8,6 +8,7 @@ be held open by the wineserver and services it starts.
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -639,6 +640,7 @@ class Harness:
         args = ap.parse_args()
         self.exe = os.path.abspath(args.exe)
         self.out_dir = os.path.join(os.path.abspath(args.out), test_name)
+        shutil.rmtree(self.out_dir, ignore_errors=True)  # no pictures from an older run
         os.makedirs(self.out_dir, exist_ok=True)
         self.wine = Wine(self.out_dir)
         self.res = Results()

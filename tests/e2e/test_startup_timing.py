@@ -64,8 +64,6 @@ def reader_once(h, i):
 def body(h):
     res = h.res
     timing_file = os.path.join(h.out_dir, "timing.txt")
-    if os.path.exists(timing_file):
-        os.remove(timing_file)
     h.fresh_registry(k.seeded_values(Lesson=101))
 
     notepad = [notepad_once(h, i) for i in range(RUNS)]

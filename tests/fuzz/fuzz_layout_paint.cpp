@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FontRecord other = font;
     other.size = fontSize / 2 + 1;
-    if (SetTextViewFont(view, other) >= 0 && checkable) {
+    if (SetTextViewFont(view, other) >= 0) {
         CheckRows(view);
         CheckCoverage(view, copy.data(), copy.size());
     }
