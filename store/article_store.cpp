@@ -135,7 +135,6 @@ done:
         SetCode(code, kShortOutput);
         return nullptr;
     }
-    // The spare byte is zeroed too, so no byte of the buffer is left unset.
     // Three zeros: a walk that meets a flags byte as the last decoded byte
     // still finds an empty text, its terminator and an ending flags byte.
     out[textLength] = 0;
