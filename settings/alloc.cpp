@@ -26,7 +26,9 @@ void* PlainAlloc(size_t size) {
     return std::malloc(size ? size : 1);
 }
 
-void PlainFree(void* block) { std::free(block); }
+void PlainFree(void* block) {
+    std::free(block);
+}
 
 void* AllocOrAbort(size_t size) {
     void* block = PlainAlloc(size);
@@ -40,11 +42,15 @@ void* AllocOrAbort(size_t size) {
     return nullptr;
 }
 
-void SetAllocFailAfter(long n) { g_failAfter = n > 0 ? n : 0; }
+void SetAllocFailAfter(long n) {
+    g_failAfter = n > 0 ? n : 0;
+}
 
 void SetAllocFailFrom(long n) {
     g_failFrom = n > 0 ? n : 0;
     g_failingAll = false;
 }
 
-void SetAbortHandler(AbortHandler handler) { g_abortHandler = handler; }
+void SetAbortHandler(AbortHandler handler) {
+    g_abortHandler = handler;
+}

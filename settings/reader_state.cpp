@@ -6,7 +6,9 @@ namespace {
 ReaderState g_reader;
 }
 
-ReaderState& Reader() { return g_reader; }
+ReaderState& Reader() {
+    return g_reader;
+}
 
 void ResetReaderState() {
     std::memset(&g_reader, 0, sizeof g_reader);

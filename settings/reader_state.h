@@ -16,8 +16,8 @@ constexpr int32_t kDefaultGutter = 10;
 constexpr int kSearchStringBytes = 34;  // at most 33 codes and a NUL
 
 struct ReaderState {
-    void* instance;        // HINSTANCE
-    FontRecord font;       // the display font choice
+    void* instance;   // HINSTANCE
+    FontRecord font;  // the display font choice
     uint8_t searchString[kSearchStringBytes];
     uint16_t lesson;              // current article (the chapter in the upper pane)
     uint16_t lastPosition;        // upper pane's first row at start-up

@@ -9,7 +9,7 @@ struct MessageRequest {
     std::u16string text;
     std::u16string caption;  // empty = the platform's default caption
     MessageIcon icon = MessageIcon::None;
-    void* owner = nullptr;   // HWND on Win32, nullptr = no owner
+    void* owner = nullptr;  // HWND on Win32, nullptr = no owner
 };
 
 using MessageSink = void (*)(const MessageRequest&);

@@ -25,14 +25,17 @@ long IndexIn(H handle, uintptr_t tag) {
 }
 }  // namespace
 
-FakeSurface::FakeSurface()
-    : font_(StockFont()), brush_(StockBrushOf(kWhiteBrush)), pen_(StockPen()) {}
+FakeSurface::FakeSurface() : font_(StockFont()), brush_(StockBrushOf(kWhiteBrush)), pen_(StockPen()) {}
 
-FontHandle FakeSurface::StockFont() const { return MakeHandle<FontHandle>(kStockFontTag, 0); }
+FontHandle FakeSurface::StockFont() const {
+    return MakeHandle<FontHandle>(kStockFontTag, 0);
+}
 BrushHandle FakeSurface::StockBrushOf(int stockId) const {
     return MakeHandle<BrushHandle>(kStockBrushTag, static_cast<size_t>(stockId));
 }
-PenHandle FakeSurface::StockPen() const { return MakeHandle<PenHandle>(kStockPenTag, 0); }
+PenHandle FakeSurface::StockPen() const {
+    return MakeHandle<PenHandle>(kStockPenTag, 0);
+}
 
 FakeSurface::Call& FakeSurface::Record(CallKind kind) {
     Call* call = &scratch_;

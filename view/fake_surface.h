@@ -38,11 +38,11 @@ public:
 
     struct Call {
         CallKind kind;
-        std::u16string units;  // text drawn or measured
-        Rect rect{};           // draw/fill/rectangle/blit box
-        uint32_t format = 0;   // DrawText format
-        int value = 0;         // mode, max extent, stock id, pen width ...
-        Colour colour = 0;     // colour argument
+        std::u16string units;    // text drawn or measured
+        Rect rect{};             // draw/fill/rectangle/blit box
+        uint32_t format = 0;     // DrawText format
+        int value = 0;           // mode, max extent, stock id, pen width ...
+        Colour colour = 0;       // colour argument
         void* handle = nullptr;  // handle argument (font, brush, pen, bitmap)
         // State at the time of the call.
         FontHandle font = nullptr;
@@ -62,24 +62,24 @@ public:
     ~FakeSurface() override = default;
 
     // --- configuration ---
-    int defaultWidth = 10;                          // advance of every unit not listed
-    std::unordered_map<char16_t, int> unitWidths;   // per-unit advances
+    int defaultWidth = 10;                         // advance of every unit not listed
+    std::unordered_map<char16_t, int> unitWidths;  // per-unit advances
     // When set, wins over both: the advance of unit in the font (spec is null
     // for the stock font).
     std::function<int(const FontSpec* spec, char16_t unit)> widthFn;
-    TextMetrics metrics{20, 16, 4, 0, 0, 10, 20};   // for every font ...
-    std::function<TextMetrics(const FontSpec* spec)> metricsFn;  // ... unless set
+    TextMetrics metrics{20, 16, 4, 0, 0, 10, 20};                       // for every font ...
+    std::function<TextMetrics(const FontSpec* spec)> metricsFn;         // ... unless set
     std::function<CharAbc(const FontSpec* spec, char16_t unit)> abcFn;  // default: 0, advance, 0
     int logPixelsY = 96;
-    bool recording = true;       // false: keep state, record nothing (benchmarks)
-    long failFontAfter = 0;      // the n-th font creation from now fails (1 = the next)
+    bool recording = true;   // false: keep state, record nothing (benchmarks)
+    long failFontAfter = 0;  // the n-th font creation from now fails (1 = the next)
     bool failAllFonts = false;
     bool failSolidBrush = false;
-    bool failMeasure = false;    // extents, metrics and ABC widths report failure
+    bool failMeasure = false;  // extents, metrics and ABC widths report failure
 
     // --- state ---
     std::vector<Call> calls;
-    std::vector<FontInfo> fonts;  // every font created, in order
+    std::vector<FontInfo> fonts;      // every font created, in order
     std::vector<std::string> misuse;  // selecting/deleting dead or selected objects
     FontHandle StockFont() const;
     BrushHandle StockBrushOf(int stockId) const;
@@ -92,8 +92,8 @@ public:
 
     // Spec of a created font, nullptr for the stock font or an unknown handle.
     const FontSpec* SpecOf(FontHandle font) const;
-    int LiveFonts() const;      // created and not deleted
-    int LiveBrushes() const;    // solid brushes not deleted
+    int LiveFonts() const;    // created and not deleted
+    int LiveBrushes() const;  // solid brushes not deleted
     int LivePens() const;
     void ClearCalls() { calls.clear(); }
     int CountCalls(CallKind kind) const;

@@ -4,9 +4,13 @@
 
 namespace {
 
-const wchar_t* W(const char16_t* units) { return reinterpret_cast<const wchar_t*>(units); }
+const wchar_t* W(const char16_t* units) {
+    return reinterpret_cast<const wchar_t*>(units);
+}
 
-RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+RECT ToRect(const Rect& r) {
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
 
 }  // namespace
 
@@ -23,7 +27,8 @@ FontHandle GdiSurface::CreateFontHandle(const FontSpec& spec) {
     // text behind the font dialog reads as text rather than empty boxes.
     lf.lfCharSet = spec.faceName[0] ? DEFAULT_CHARSET : HEBREW_CHARSET;
     static_assert(sizeof lf.lfFaceName / sizeof lf.lfFaceName[0] == 32, "LOGFONTW face size");
-    for (int i = 0; i < 31 && spec.faceName[i]; ++i) lf.lfFaceName[i] = static_cast<wchar_t>(spec.faceName[i]);
+    for (int i = 0; i < 31 && spec.faceName[i]; ++i)
+        lf.lfFaceName[i] = static_cast<wchar_t>(spec.faceName[i]);
     return FromHfont(CreateFontIndirectW(&lf));
 }
 
@@ -38,7 +43,9 @@ void GdiSurface::DeleteFontHandle(FontHandle font) {
     if (font) DeleteObject(ToHfont(font));
 }
 
-FontHandle GdiSurface::CurrentFont() { return FromHfont(static_cast<HFONT>(GetCurrentObject(dc_, OBJ_FONT))); }
+FontHandle GdiSurface::CurrentFont() {
+    return FromHfont(static_cast<HFONT>(GetCurrentObject(dc_, OBJ_FONT)));
+}
 
 bool GdiSurface::GetMetrics(TextMetrics* metrics) {
     TEXTMETRICW tm;
@@ -86,7 +93,9 @@ bool GdiSurface::GetCharAbc(char16_t unit, CharAbc* abc) {
     return true;
 }
 
-int GdiSurface::LogPixelsY() { return GetDeviceCaps(dc_, LOGPIXELSY); }
+int GdiSurface::LogPixelsY() {
+    return GetDeviceCaps(dc_, LOGPIXELSY);
+}
 
 int GdiSurface::DrawTextUnits(const char16_t* units, int n, Rect* rect, uint32_t format) {
     if (!units || !rect) return 0;
@@ -97,11 +106,21 @@ int GdiSurface::DrawTextUnits(const char16_t* units, int n, Rect* rect, uint32_t
     return h;
 }
 
-Colour GdiSurface::SetTextColour(Colour colour) { return SetTextColor(dc_, colour); }
-Colour GdiSurface::GetTextColour() { return GetTextColor(dc_); }
-Colour GdiSurface::SetBackColour(Colour colour) { return SetBkColor(dc_, colour); }
-int GdiSurface::SetBackMode(int mode) { return SetBkMode(dc_, mode); }
-int GdiSurface::GetBackMode() { return GetBkMode(dc_); }
+Colour GdiSurface::SetTextColour(Colour colour) {
+    return SetTextColor(dc_, colour);
+}
+Colour GdiSurface::GetTextColour() {
+    return GetTextColor(dc_);
+}
+Colour GdiSurface::SetBackColour(Colour colour) {
+    return SetBkColor(dc_, colour);
+}
+int GdiSurface::SetBackMode(int mode) {
+    return SetBkMode(dc_, mode);
+}
+int GdiSurface::GetBackMode() {
+    return GetBkMode(dc_);
+}
 
 BrushHandle GdiSurface::StockBrush(int stockId) {
     return reinterpret_cast<BrushHandle>(GetStockObject(stockId));

@@ -70,7 +70,9 @@ uint8_t WithoutBlankRow(uint8_t flags) {
     return kept ? kept : uint8_t{0x01};
 }
 
-bool ZeroWidthCode(uint8_t c) { return !((c >= 16 && c <= 20) || (c >= 32 && c <= 127)); }
+bool ZeroWidthCode(uint8_t c) {
+    return !((c >= 16 && c <= 20) || (c >= 32 && c <= 127));
+}
 
 struct LineMetrics {
     int32_t height;
@@ -104,8 +106,8 @@ private:
     const uint8_t* text_;
     uint8_t* scratch_ = nullptr;
     int32_t scratchSize_ = 0;
-    int index_ = 0;       // next line index
-    int32_t rows_ = 0;    // blank rows so far (lines are added at the end)
+    int index_ = 0;     // next line index
+    int32_t rows_ = 0;  // blank rows so far (lines are added at the end)
     uint32_t style_ = 1;
     LineMetrics metrics_{0, 0};
     int32_t margin_ = 0;
@@ -135,7 +137,8 @@ int Layout::Run() {
         if (flags == 0) break;
         const uint8_t second = text_[p + 1];
         const int32_t textOffset = p + 2;
-        const int32_t length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(text_ + textOffset)));
+        const int32_t length =
+            static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(text_ + textOffset)));
         // Line offsets are 16-bit: an article running past them ends here.
         if (textOffset + length > 0xFFFF) break;
         const int level = second >> kParaLabelShift;
@@ -162,14 +165,21 @@ int Layout::Rule(uint8_t flags, uint8_t second, int32_t textOffset) {
     LineEntry* line = NextEntry();
     if (!line) return kLayoutNoMemory;
     const int32_t width = view_->width;
-    int32_t length = second <= 160 ? second : static_cast<int32_t>((second - 160) * static_cast<int64_t>(width) * 2 / 100);
+    int32_t length =
+        second <= 160 ? second : static_cast<int32_t>((second - 160) * static_cast<int64_t>(width) * 2 / 100);
     if (length > width) length = width;
     if (length < 0) length = 0;
     int32_t x;
     switch (flags & kParaAlignMask) {
-        case kParaAlignRight: x = view_->left + width - length; break;
-        case kParaAlignCentre: x = view_->left + (width - length) / 2; break;
-        default: x = view_->left; break;
+        case kParaAlignRight:
+            x = view_->left + width - length;
+            break;
+        case kParaAlignCentre:
+            x = view_->left + (width - length) / 2;
+            break;
+        default:
+            x = view_->left;
+            break;
     }
     line->offset = static_cast<uint16_t>(textOffset);
     line->count = 0;
@@ -270,9 +280,15 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
         const int32_t shift = labelWidth + margin_;
         int32_t x;
         switch (flags & kParaAlignMask) {
-            case kParaAlignRight: x = view_->left + width - shift - lineWidth; break;
-            case kParaAlignCentre: x = view_->left + margin_ + (width - shift - lineWidth) / 2; break;
-            default: x = view_->left + shift; break;
+            case kParaAlignRight:
+                x = view_->left + width - shift - lineWidth;
+                break;
+            case kParaAlignCentre:
+                x = view_->left + margin_ + (width - shift - lineWidth) / 2;
+                break;
+            default:
+                x = view_->left + shift;
+                break;
         }
         // Only a line forced past its allowance can start left of the view;
         // keep it in sight (and in 16 bits).
@@ -348,7 +364,8 @@ int LayoutText(TextView* view, uint8_t* text, bool release) {
     std::memset(&view->lines[lines], 0, sizeof(LineEntry));
     int32_t rows = lines + blankRows;
     if (result == kLayoutDone && lines > 0 && (view->lines[lines - 1].flags & kParaBlankRow)) {
-        view->lines[lines - 1].flags = WithoutBlankRow(view->lines[lines - 1].flags);  // no blank row ends the article
+        view->lines[lines - 1].flags =
+            WithoutBlankRow(view->lines[lines - 1].flags);  // no blank row ends the article
         --rows;
     }
     if (result == kLayoutDone && rows > 0xFFFF) result = kLayoutNoMemory;

@@ -11,16 +11,22 @@ namespace {
 constexpr uint8_t kSpace = 0x20;
 constexpr uint8_t kFirstPointCode = 21;  // hiriq .. hataf segol: drawn over the glyph before
 constexpr uint8_t kLastPointCode = 30;
-constexpr uint8_t kHolamCode = 31;       // sits at the left edge of the glyph before
+constexpr uint8_t kHolamCode = 31;  // sits at the left edge of the glyph before
 constexpr int kHolamCell = 3;
 constexpr char16_t kHolamUnit = 0x05B9;
 constexpr int32_t kNoAllowance = 0x7FFF;
 
-bool UnicodeMode() { return Reader().font.displayBase == kDisplayBaseUnicode; }
+bool UnicodeMode() {
+    return Reader().font.displayBase == kDisplayBaseUnicode;
+}
 
-bool IsRule(uint8_t flags) { return (flags & kParaRuleMask) == kParaRuleMask; }
+bool IsRule(uint8_t flags) {
+    return (flags & kParaRuleMask) == kParaRuleMask;
+}
 
-int RowsOf(const LineEntry* line) { return (line->flags & kParaBlankRow) ? 2 : 1; }
+int RowsOf(const LineEntry* line) {
+    return (line->flags & kParaBlankRow) ? 2 : 1;
+}
 
 // The style a paint starts with: the first line's, or plain for a rule (and
 // for an empty list, which draws nothing).
@@ -96,7 +102,9 @@ const PointInk* CurrentPointInk(TextView* view) {
     return nullptr;
 }
 
-int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+int32_t FloorHalf(int32_t v) {
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
 
 // One unit centred in its cell. A letter is drawn as it is and clipped to the
 // cell. A point has no advance: it is drawn with its ink, not its pen,
@@ -125,8 +133,8 @@ void DrawGlyph(TextView* view, const PointInk* ink, char16_t unit, const Rect& c
     dc->DrawTextUnits(&unit, 1, &r, kDtCentredRun);
 }
 
-void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t x, int32_t y,
-                    int32_t width, int32_t height) {
+void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t x, int32_t y, int32_t width,
+                    int32_t height) {
     if (UnicodeMode()) {
         // The label is painted glyph by glyph; drawn as one run the platform
         // would reorder the Hebrew and show it mirrored.
@@ -150,8 +158,8 @@ int PaintTextView(TextView* view, bool clearBackground) {
     Surface* dc = view->dc;
     view->paintedRows = 0;
 
-    PaintStart start = view->startLine ? PaintStart{view->startLine, view->top, view->height}
-                                       : FindFirstLine(view);
+    PaintStart start =
+        view->startLine ? PaintStart{view->startLine, view->top, view->height} : FindFirstLine(view);
     LineEntry* line = start.line;
     int32_t y = start.y;
     int32_t room = start.room;
@@ -412,8 +420,8 @@ void DrawUnits(Surface* dc, const uint8_t* codes, int count, int x, int y, int w
     dc->DrawTextUnits(units, n, &r, kDtCentredRun);
 }
 
-void DrawUnitsColoured(Surface* dc, const uint8_t* codes, int count, int x, int y, int width,
-                       int height, Colour textColour, Colour backColour) {
+void DrawUnitsColoured(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height,
+                       Colour textColour, Colour backColour) {
     if (!dc) return;
     int oldMode = dc->SetBackMode(kBkOpaque);
     Colour oldText = dc->SetTextColour(textColour);

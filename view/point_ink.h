@@ -20,7 +20,9 @@ struct PointInk {
     int16_t shift[kPointUnitCount];
 };
 
-inline bool IsPointUnit(char16_t unit) { return unit >= kFirstPointUnit && unit <= kLastPointUnit; }
+inline bool IsPointUnit(char16_t unit) {
+    return unit >= kFirstPointUnit && unit <= kLastPointUnit;
+}
 
 // Measures the shifts of every point unit in the font selected on dc, which
 // must be font. A unit the surface cannot measure gets 0 (drawn as centred on

@@ -43,10 +43,10 @@ using BitmapHandle = SurfaceBitmap*;
 
 // The LOGFONTW fields the system sets; every other field is 0.
 struct FontSpec {
-    int32_t height;          // lfHeight: < 0 character height, > 0 cell height, 0 default
-    int32_t weight;          // lfWeight: 400, 700 (800 for the About link)
-    bool underline;          // lfUnderline
-    char16_t faceName[32];   // lfFaceName, NUL-terminated
+    int32_t height;         // lfHeight: < 0 character height, > 0 cell height, 0 default
+    int32_t weight;         // lfWeight: 400, 700 (800 for the About link)
+    bool underline;         // lfUnderline
+    char16_t faceName[32];  // lfFaceName, NUL-terminated
 };
 
 // The TEXTMETRICW fields the system reads.
@@ -102,8 +102,7 @@ public:
     virtual bool GetMetrics(TextMetrics* metrics) = 0;  // GetTextMetricsW
     // GetTextExtentExPointW: *fit = how many of the first n units fit within
     // maxExtent; *size = the extent of all n units.
-    virtual bool MeasureExtentFit(const char16_t* units, int n, int maxExtent, int* fit,
-                                  Size* size) = 0;
+    virtual bool MeasureExtentFit(const char16_t* units, int n, int maxExtent, int* fit, Size* size) = 0;
     // GetTextExtentPoint32W.
     virtual bool MeasureExtent(const char16_t* units, int n, Size* size) = 0;
     // GetCharABCWidthsW of one unit.
@@ -121,10 +120,10 @@ public:
     virtual int GetBackMode() = 0;
 
     // --- brushes, pens, rectangles ---
-    virtual BrushHandle StockBrush(int stockId) = 0;               // GetStockObject
-    virtual BrushHandle CreateSolidBrushHandle(Colour colour) = 0; // nullptr on failure
-    virtual void DeleteBrushHandle(BrushHandle brush) = 0;         // stock brushes: no-op
-    virtual BrushHandle SelectBrushHandle(BrushHandle brush) = 0;  // returns previous
+    virtual BrushHandle StockBrush(int stockId) = 0;                      // GetStockObject
+    virtual BrushHandle CreateSolidBrushHandle(Colour colour) = 0;        // nullptr on failure
+    virtual void DeleteBrushHandle(BrushHandle brush) = 0;                // stock brushes: no-op
+    virtual BrushHandle SelectBrushHandle(BrushHandle brush) = 0;         // returns previous
     virtual bool FillRectBrush(const Rect& rect, BrushHandle brush) = 0;  // FillRect
     // FillRect with a stock brush (kWhiteBrush, kBlackBrush).
     bool FillRectStock(const Rect& rect, int stockId) { return FillRectBrush(rect, StockBrush(stockId)); }

@@ -27,14 +27,14 @@ constexpr uint32_t kStyleBlueMask = 0x000C;      // large + bold: painted blue
 // --- the flags byte of an article record ---
 constexpr uint8_t kParaStyleMask = 0x1F;
 constexpr uint8_t kParaDisplayOrder = 0x10;
-constexpr uint8_t kParaRuleMask = 0x07;      // all three low bits: a horizontal rule
+constexpr uint8_t kParaRuleMask = 0x07;  // all three low bits: a horizontal rule
 constexpr uint8_t kParaAlignMask = 0x60;
 constexpr uint8_t kParaAlignRight = 0x20;
 constexpr uint8_t kParaAlignCentre = 0x40;  // 0x00 and 0x60 are left-aligned
 constexpr uint8_t kParaBlankRow = 0x80;     // one empty row follows the paragraph
 // --- the second byte of a text record ---
 constexpr uint8_t kParaMarginMask = 0x3F;
-constexpr int kParaLabelShift = 6;           // label level = second >> 6
+constexpr int kParaLabelShift = 6;  // label level = second >> 6
 
 // An article buffer given to LayoutText must end with at least this many zero
 // bytes after its last decoded byte, so that walking a truncated last record
@@ -69,7 +69,7 @@ struct FontCacheEntry {
     FontHandle font;  // nullptr once released or when it could not be made
     uint32_t key;     // StyleFlags & 0x101F
     GlyphWidths widths;
-    PointInk ink;     // vowel-point ink shifts of font, measured on first glyph drawing
+    PointInk ink;  // vowel-point ink shifts of font, measured on first glyph drawing
 };
 
 // One laid-out line (one row; a blank row follows when flags carry 0x80).
@@ -84,13 +84,13 @@ struct LineEntry {
 };
 
 struct TextView {
-    LineEntry* lines;        // capacity + 1 entries, ended by an all-zero entry; owned
-    Surface* dc;             // never released by the view
-    uint8_t* text;           // the decoded article laid out, or nullptr; owned (PlainFree)
-    int32_t paintedRows;     // rows covered by the last paint, blank rows included
-    FontRecord font;         // the view's own copy of the display font settings
+    LineEntry* lines;           // capacity + 1 entries, ended by an all-zero entry; owned
+    Surface* dc;                // never released by the view
+    uint8_t* text;              // the decoded article laid out, or nullptr; owned (PlainFree)
+    int32_t paintedRows;        // rows covered by the last paint, blank rows included
+    FontRecord font;            // the view's own copy of the display font settings
     FontCacheEntry* fontCache;  // most recent first; owned
-    GlyphWidths* widths;     // the table of the font selected last
+    GlyphWidths* widths;        // the table of the font selected last
     int32_t left;
     int32_t top;
     int32_t width;
@@ -102,8 +102,8 @@ struct TextView {
     uint16_t lastPageStart;
     uint16_t hitStart;
     uint16_t hitEnd;
-    LineEntry* startLine;    // when set, painting starts with this line (printing)
-    LineEntry* nextLine;     // the first line the last paint did not reach
+    LineEntry* startLine;  // when set, painting starts with this line (printing)
+    LineEntry* nextLine;   // the first line the last paint did not reach
 };
 
 // round(a * b / c) as the Win32 MulDiv does it (halves away from zero); -1
@@ -181,7 +181,7 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
 // Converts count codes and draws them with DrawTextW 0x825 in the box.
 void DrawUnits(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height);
 // DrawUnits in opaque mode with the two colours; puts colours and mode back.
-void DrawUnitsColoured(Surface* dc, const uint8_t* codes, int count, int x, int y, int width,
-                       int height, Colour textColour, Colour backColour);
+void DrawUnitsColoured(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height,
+                       Colour textColour, Colour backColour);
 // Fills (left, top)-(left + width, top + height) with a stock brush.
 void FillBox(Surface* dc, int left, int top, int width, int height, int stockBrush);

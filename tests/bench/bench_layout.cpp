@@ -45,6 +45,10 @@ void BM_LayoutText(benchmark::State& state) {
     state.counters["rows"] = view->rowCount;
     DestroyTextView(view, true);
 }
-BENCHMARK(BM_LayoutText)->Args({608, 300})->Args({608, 700})->Args({608, 1200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutText)
+    ->Args({608, 300})
+    ->Args({608, 700})
+    ->Args({608, 1200})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

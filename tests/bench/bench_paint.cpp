@@ -47,11 +47,17 @@ void PaintArticle(benchmark::State& state, int height, int32_t displayBase) {
 }
 
 // The whole article, glyph by glyph (Unicode mode).
-void BM_PaintTextView(benchmark::State& state) { PaintArticle(state, 0, kDisplayBaseUnicode); }
+void BM_PaintTextView(benchmark::State& state) {
+    PaintArticle(state, 0, kDisplayBaseUnicode);
+}
 // The whole article, one run per line (legacy mode).
-void BM_PaintTextViewLegacy(benchmark::State& state) { PaintArticle(state, 0, kDisplayBaseLegacy); }
+void BM_PaintTextViewLegacy(benchmark::State& state) {
+    PaintArticle(state, 0, kDisplayBaseLegacy);
+}
 // One 500-pixel pane of it: what a repaint costs.
-void BM_PaintTextViewPane(benchmark::State& state) { PaintArticle(state, 500, kDisplayBaseUnicode); }
+void BM_PaintTextViewPane(benchmark::State& state) {
+    PaintArticle(state, 500, kDisplayBaseUnicode);
+}
 
 }  // namespace
 

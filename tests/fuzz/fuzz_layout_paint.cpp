@@ -30,7 +30,9 @@ struct Params {
     }
 };
 
-bool IsRule(uint8_t flags) { return (flags & 7) == 7; }
+bool IsRule(uint8_t flags) {
+    return (flags & 7) == 7;
+}
 
 // Every non-space code of every text record is covered by exactly one line
 // (its counted codes, or its label on a labelled first line), and no line

@@ -40,7 +40,9 @@ inline uint8_t* Owned(const std::vector<uint8_t>& bytes) {
     return p;
 }
 
-inline uint8_t* Owned(const std::vector<Rec>& records) { return Owned(Bytes(records)); }
+inline uint8_t* Owned(const std::vector<Rec>& records) {
+    return Owned(Bytes(records));
+}
 
 // Every non-space code of every text record lies in exactly one line, as a
 // counted code or as part of a label.

@@ -44,9 +44,13 @@ inline uint8_t* OwnedCopy(const std::vector<uint8_t>& bytes) {
     return p;
 }
 
-inline std::vector<uint8_t> Codes(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+inline std::vector<uint8_t> Codes(const char* s) {
+    return std::vector<uint8_t>(s, s + std::strlen(s));
+}
 
-inline char16_t Letter(uint8_t code) { return static_cast<char16_t>(0x05D0 + (code - 0x61)); }
+inline char16_t Letter(uint8_t code) {
+    return static_cast<char16_t>(0x05D0 + (code - 0x61));
+}
 
 class PaintFixture : public ::testing::Test {
 protected:

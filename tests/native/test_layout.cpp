@@ -61,25 +61,36 @@ TEST_F(TextViewTest, LinesBreakAtTheLastSpaceOrHyphenThatFits) {
         std::string text;
         std::vector<Expect> lines;
     } cases[] = {
-        {"hyphen stays on the first line", kLeftReading, "aaaa-bbbbbbb",
+        {"hyphen stays on the first line",
+         kLeftReading,
+         "aaaa-bbbbbbb",
          {{2, 5, 0, 0, 50, 1}, {7, 7, 0, 0, 70, 1}}},
-        {"no break: the word is cut", kLeftReading, "aaaaaaaaaaaa",
+        {"no break: the word is cut",
+         kLeftReading,
+         "aaaaaaaaaaaa",
          {{2, 10, 0, 0, 100, 1}, {12, 2, 0, 0, 20, 1}}},
-        {"a leading hyphen is no break", kLeftReading, "-aaaaaaaaaaa",
+        {"a leading hyphen is no break",
+         kLeftReading,
+         "-aaaaaaaaaaa",
          {{2, 10, 0, 0, 100, 1}, {12, 2, 0, 0, 20, 1}}},
-        {"word ends at the width, then a space", kLeftReading, "aaaaaaaaaa bb",
+        {"word ends at the width, then a space",
+         kLeftReading,
+         "aaaaaaaaaa bb",
          {{2, 10, 0, 0, 100, 1}, {13, 2, 0, 0, 20, 1}}},
-        {"word ends at the width, then the end", kLeftReading, "aaaaaaaaaa",
-         {{2, 10, 0, 0, 100, 1}}},
-        {"display order, exact fit", kRightDisplay, "bb aaaaaaaaaa",
+        {"word ends at the width, then the end", kLeftReading, "aaaaaaaaaa", {{2, 10, 0, 0, 100, 1}}},
+        {"display order, exact fit",
+         kRightDisplay,
+         "bb aaaaaaaaaa",
          {{5, 10, 0, 0, 100, 0x31}, {2, 2, 80, 0, 20, 0x31}}},
-        {"display order hyphen", kRightDisplay, "bbbbbbb-aaaa",
+        {"display order hyphen",
+         kRightDisplay,
+         "bbbbbbb-aaaa",
          {{9, 5, 50, 0, 50, 0x31}, {2, 7, 30, 0, 70, 0x31}}},
-        {"centred", 0x51, "bbbb aaaaaaa",
-         {{7, 7, 15, 0, 70, 0x51}, {2, 4, 30, 0, 40, 0x51}}},
-        {"both alignment bits: left", 0x71, "bbbb aaaaaaa",
-         {{7, 7, 0, 0, 70, 0x71}, {2, 4, 0, 0, 40, 0x71}}},
-        {"a break right after the first code is taken", kLeftReading, "a aaaaaaaaaaaa",
+        {"centred", 0x51, "bbbb aaaaaaa", {{7, 7, 15, 0, 70, 0x51}, {2, 4, 30, 0, 40, 0x51}}},
+        {"both alignment bits: left", 0x71, "bbbb aaaaaaa", {{7, 7, 0, 0, 70, 0x71}, {2, 4, 0, 0, 40, 0x71}}},
+        {"a break right after the first code is taken",
+         kLeftReading,
+         "a aaaaaaaaaaaa",
          {{2, 1, 0, 0, 10, 1}, {4, 10, 0, 0, 100, 1}, {14, 2, 0, 0, 20, 1}}},
     };
     for (const Case& k : cases) {
@@ -95,10 +106,10 @@ TEST_F(TextViewTest, MarginsKeepRoomAtTheAlignedEdge) {
     MakeView(0, 0, 100, 200);
     ASSERT_EQ(Layout({{0x31, 5, "aaaa bbbbbb"}, {0x11, 5, "cc"}, {0x51, 6, "dd"}, {0x31, 100, "ff ee"}}),
               kLayoutDone);
-    ExpectLines(Lines(), {{7, 6, 35, 0, 60, 0x31},    // 100 - margin 5 - 60
+    ExpectLines(Lines(), {{7, 6, 35, 0, 60, 0x31},  // 100 - margin 5 - 60
                           {2, 4, 55, 0, 40, 0x31},
-                          {16, 2, 5, 0, 20, 0x11},    // left: x = margin
-                          {21, 2, 43, 0, 20, 0x51},   // centre: 6 + (100 - 6 - 20) / 2
+                          {16, 2, 5, 0, 20, 0x11},      // left: x = margin
+                          {21, 2, 43, 0, 20, 0x51},     // centre: 6 + (100 - 6 - 20) / 2
                           {26, 2, 24, 20, 20, 0x31}});  // level 1 margin 36: 100 - (20 + 36) - 20
     // A margin not below the width is dropped.
     MakeView(0, 0, 50, 100);
@@ -112,10 +123,10 @@ TEST_F(TextViewTest, LabelsHangInTheirOwnColumn) {
     // Reading order "aa bbbb cccc": the label "aa" is the last stored word.
     ASSERT_EQ(Layout({{0xB1, 0x40, "cccc bbbb aa"}, {0x11, 0x40, "ee dd"}, {0x01, 0x40, "ff gggggggg hh"}}),
               kLayoutDone);
-    ExpectLines(Lines(), {{7, 4, 40, 20, 40, 0x31},  // x = 100 - 20 - width
-                          {2, 4, 40, 0, 40, 0xB1},   // x = 80 - width
-                          {17, 2, 20, 20, 20, 0x11}, // left-aligned: x = label column
-                          {25, 8, 20, 20, 80, 0x01}, // reading order: offset is the label's
+    ExpectLines(Lines(), {{7, 4, 40, 20, 40, 0x31},   // x = 100 - 20 - width
+                          {2, 4, 40, 0, 40, 0xB1},    // x = 80 - width
+                          {17, 2, 20, 20, 20, 0x11},  // left-aligned: x = label column
+                          {25, 8, 20, 20, 80, 0x01},  // reading order: offset is the label's
                           {37, 2, 20, 0, 20, 0x01}});
     ExpectEveryCodeOnce(view);
 }
@@ -135,7 +146,7 @@ TEST_F(TextViewTest, ContinuationRecordKeepsTheHangingIndent) {
     // stored leading space ends its reading order and is measured with it.
     ASSERT_EQ(Layout({{0x31, 0x40, "bbbb aa"}, {0x31, 0x43, " cccc"}, {0x31, 0x40, "ee dd"}}), kLayoutDone);
     ExpectLines(Lines(), {{2, 4, 40, 20, 40, 0x31},
-                          {12, 5, 27, 0, 50, 0x31},  // 100 - (20 + 3) - 50
+                          {12, 5, 27, 0, 50, 0x31},     // 100 - (20 + 3) - 50
                           {20, 2, 60, 20, 20, 0x31}});  // labelled again
     ExpectEveryCodeOnce(view);
 }
@@ -147,11 +158,10 @@ TEST_F(TextViewTest, RulesTakeTheirLengthAndAlignment) {
         int lines;
         uint16_t x, width;
     } cases[] = {
-        {0x47, 200, 1, 30, 240},  // (200 - 160) * 2 % of 300, centred
-        {0x47, 255, 1, 0, 300},   // 570 cut to the width
-        {0x47, 0, 0, 0, 0},       // nothing
-        {0x07, 160, 1, 0, 160},
-        {0x27, 161, 1, 294, 6},   // 2 %, right-aligned
+        {0x47, 200, 1, 30, 240},                          // (200 - 160) * 2 % of 300, centred
+        {0x47, 255, 1, 0, 300},                           // 570 cut to the width
+        {0x47, 0, 0, 0, 0},                               // nothing
+        {0x07, 160, 1, 0, 160},  {0x27, 161, 1, 294, 6},  // 2 %, right-aligned
         {0x67, 10, 1, 0, 10},
     };
     for (const Case& k : cases) {
@@ -303,8 +313,21 @@ TEST_F(TextViewTest, NarrowPanesStillPlaceEveryCodeOnce) {
         std::vector<Rec> records;
         int lines;
     } cases[] = {
-        {"narrower than a glyph", 5, 20, {{0x31, 0, "aaa b\x15" "b"}}, 5},
-        {"a letter keeps its points", 5, 20, {{0x31, 0, "\x15" "a\x16\x17" "b"}}, 2},
+        {"narrower than a glyph",
+         5,
+         20,
+         {{0x31, 0,
+           "aaa b\x15"
+           "b"}},
+         5},
+        {"a letter keeps its points",
+         5,
+         20,
+         {{0x31, 0,
+           "\x15"
+           "a\x16\x17"
+           "b"}},
+         2},
         {"reading order", 5, 20, {{0x01, 0, "ab cd"}}, 4},
         {"label column as wide as the pane", 100, 100, {{0x31, 0x40, "bbb aa"}}, 4},
         {"label column wider than the pane", 100, 200, {{0x01, 0xC0, "aa bb"}}, 3},

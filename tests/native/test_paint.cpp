@@ -43,8 +43,7 @@ protected:
 };
 
 // Rows: a(0) blank(1) b(2) c(3) blank(4) d(5) e(6).
-const std::vector<LineDef> kSeven = {
-    {0xB1, 'a'}, {0x31, 'b'}, {0xB1, 'c'}, {0x31, 'd'}, {0x31, 'e'}};
+const std::vector<LineDef> kSeven = {{0xB1, 'a'}, {0x31, 'b'}, {0xB1, 'c'}, {0x31, 'd'}, {0x31, 'e'}};
 
 TEST_F(LinesTest, FirstRowBeyondTheEndPullsBackToTheLastPage) {
     MakeLines(kSeven, 200, 3);
@@ -147,20 +146,19 @@ TEST_P(ScrollTest, MovesFirstRowWithinTheText) {
     EXPECT_EQ(view->firstRow, c.endRow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScrollTest,
-                         ::testing::Values(ScrollCase{1, 80, 100, -3, false, 3, 0},
-                                           ScrollCase{0, 80, 100, -1, false, 1, 0},
-                                           ScrollCase{80, 80, 100, 1, false, 1, 80},
-                                           ScrollCase{80, 80, 100, 0, true, 1, 80},
-                                           ScrollCase{85, 80, 100, 1, false, 1, 85},
-                                           ScrollCase{70, 80, 100, 20, false, 3, 90},
-                                           ScrollCase{70, 80, 100, 40, false, 3, 80},
-                                           ScrollCase{90, 80, 100, -15, false, 3, 75},
-                                           ScrollCase{10, 80, 100, 2147483647, false, 3, 80},
-                                           ScrollCase{10, 80, 100, -2147483647, false, 3, 0},
-                                           ScrollCase{10, 80, 100, 5, true, -1, 15}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScrollTest,
+    ::testing::Values(ScrollCase{1, 80, 100, -3, false, 3, 0}, ScrollCase{0, 80, 100, -1, false, 1, 0},
+                      ScrollCase{80, 80, 100, 1, false, 1, 80}, ScrollCase{80, 80, 100, 0, true, 1, 80},
+                      ScrollCase{85, 80, 100, 1, false, 1, 85}, ScrollCase{70, 80, 100, 20, false, 3, 90},
+                      ScrollCase{70, 80, 100, 40, false, 3, 80}, ScrollCase{90, 80, 100, -15, false, 3, 75},
+                      ScrollCase{10, 80, 100, 2147483647, false, 3, 80},
+                      ScrollCase{10, 80, 100, -2147483647, false, 3, 0},
+                      ScrollCase{10, 80, 100, 5, true, -1, 15}));
 
-TEST_F(PaintFixture, ScrollWithoutAViewFails) { EXPECT_EQ(ScrollTextView(nullptr, 1, false, true), -1); }
+TEST_F(PaintFixture, ScrollWithoutAViewFails) {
+    EXPECT_EQ(ScrollTextView(nullptr, 1, false, true), -1);
+}
 
 TEST_F(PaintFixture, ScrollWithRepaintPaintsOnceWithTheBackgroundCleared) {
     MakeView(0, 0, 100, 40);
@@ -230,7 +228,8 @@ TEST_F(PaintFixture, SetTextViewFontRemakesEveryFontRemeasuresAndPaintsOnce) {
 
 TEST_F(PaintFixture, PaintPutsBackFontAndColoursAndLeavesGlyphModeTransparent) {
     MakeView(0, 0, 300, 200);
-    ASSERT_EQ(Layout({{0xDC, 0, Codes("head")}, {0xB1, 0x40, Codes("abc def gh")}, {0x59, 0, Codes("xy")}}), 0);
+    ASSERT_EQ(Layout({{0xDC, 0, Codes("head")}, {0xB1, 0x40, Codes("abc def gh")}, {0x59, 0, Codes("xy")}}),
+              0);
     view->hitStart = view->lines[1].offset;
     view->hitEnd = static_cast<uint16_t>(view->hitStart + 2);
     dc.SetTextColour(0x123456);

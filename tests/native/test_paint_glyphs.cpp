@@ -14,10 +14,14 @@ namespace {
 constexpr char16_t kQamats = 0x05B8;
 constexpr char16_t kHolam = 0x05B9;
 
-bool IsPoint(char16_t u) { return u >= 0x05B0 && u <= 0x05BC; }
+bool IsPoint(char16_t u) {
+    return u >= 0x05B0 && u <= 0x05BC;
+}
 
 // Where the pen of a zero-width unit lands when DrawTextW centres it.
-int Pen(const Rect& r) { return (r.left + r.right) / 2; }
+int Pen(const Rect& r) {
+    return (r.left + r.right) / 2;
+}
 
 // A letter by its cell; a point by its pen (left == right), since its
 // rectangle only bounds the clipping.
@@ -207,12 +211,12 @@ TEST_P(HitRangeTest, HighlightCoversOnlyThePartInTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, HitRangeTest,
-                         ::testing::Values(HitCase{0, 4, 20, 40},     // starts before the line
-                                           HitCase{8, 30, 80, 100},   // runs past its end
-                                           HitCase{2, 10, 20, 100},   // the whole line
-                                           HitCase{10, 12, 0, 0},     // starts at its end
-                                           HitCase{0, 2, 0, 0},       // ends at its start
-                                           HitCase{20, 25, 0, 0}));   // another line's
+                         ::testing::Values(HitCase{0, 4, 20, 40},    // starts before the line
+                                           HitCase{8, 30, 80, 100},  // runs past its end
+                                           HitCase{2, 10, 20, 100},  // the whole line
+                                           HitCase{10, 12, 0, 0},    // starts at its end
+                                           HitCase{0, 2, 0, 0},      // ends at its start
+                                           HitCase{20, 25, 0, 0}));  // another line's
 
 TEST_F(PaintFixture, DisplayOrderLabelIsHighlightedWholeWhenTheLineIsHit) {
     MakeView(0, 0, 200, 100);

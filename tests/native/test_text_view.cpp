@@ -15,9 +15,9 @@ TEST(PortableMulDiv, RoundsHalvesAwayFromZeroAndRejectsBadDivisors) {
     struct Case {
         int32_t a, b, c, expected;
     } cases[] = {
-        {20, 96, 72, 27},  {14, 96, 72, 19},   {8, 96, 72, 11},  {12, 96, 72, 16},
-        {7, 3, 2, 11},     {-7, 3, 2, -11},    {7, -3, 2, -11},  {7, 3, -2, -11},
-        {1, 1, -2, -1},    {5, 1, 0, -1},      {0x7FFFFFFF, 2, 1, -1}, {1 << 20, 1 << 20, 1 << 20, 1 << 20},
+        {20, 96, 72, 27}, {14, 96, 72, 19}, {8, 96, 72, 11},        {12, 96, 72, 16},
+        {7, 3, 2, 11},    {-7, 3, 2, -11},  {7, -3, 2, -11},        {7, 3, -2, -11},
+        {1, 1, -2, -1},   {5, 1, 0, -1},    {0x7FFFFFFF, 2, 1, -1}, {1 << 20, 1 << 20, 1 << 20, 1 << 20},
     };
     for (const Case& k : cases)
         EXPECT_EQ(PortableMulDiv(k.a, k.b, k.c), k.expected) << k.a << "*" << k.b << "/" << k.c;
@@ -89,17 +89,15 @@ TEST_F(TextViewTest, StyleFontsTakeTheirSizeAndWeightFromTheKey) {
         int32_t height;
         int32_t weight;
     } cases[] = {
-        {0, 0x04, -27, 400},    // 20 pt
-        {0, 0x02, -19, 400},    // 14 pt
-        {0, 0x1000, -11, 400},  // 8 pt
-        {0, 0x01, 0, 400},      // the face's default
-        {0, 0x1006, -27, 400},  // large wins over small and 8 pt
-        {0, 0x1008, -11, 700},  // 8 pt bold
-        {0, 0x1002, -19, 400},
-        {9, 0x04, -15, 400},    // 11 pt
-        {13, 0x02, -12, 400},   // 9 pt
-        {12, 0x19, -16, 700},
-        {12, 0xDC, -20, 700},   // 15 pt
+        {0, 0x04, -27, 400},                          // 20 pt
+        {0, 0x02, -19, 400},                          // 14 pt
+        {0, 0x1000, -11, 400},                        // 8 pt
+        {0, 0x01, 0, 400},                            // the face's default
+        {0, 0x1006, -27, 400},                        // large wins over small and 8 pt
+        {0, 0x1008, -11, 700},                        // 8 pt bold
+        {0, 0x1002, -19, 400}, {9, 0x04, -15, 400},   // 11 pt
+        {13, 0x02, -12, 400},                         // 9 pt
+        {12, 0x19, -16, 700},  {12, 0xDC, -20, 700},  // 15 pt
     };
     for (const Case& k : cases) {
         FakeSurface surface;
@@ -205,11 +203,11 @@ TEST_F(TextViewTest, AFontThatCannotBeMadeSelectsNothingAndIsRetried) {
 }
 
 TEST_F(TextViewTest, GlyphWidthsMeasureOneUnitPerCodeForTheMode) {
-    dc.unitWidths = {{0x05DA, 7},  // final kaf, the letter of codes 0x10, 0x12
-                     {0x05B8, 3},  // qamats: a point, zeroed in the table
-                     {0xFB3C, 9},  // lamed with dagesh (0x4F, 0x59)
-                     {0x05D0, 11}, // alef (0x61)
-                     {0x00E0, 12}, // alef in a legacy font
+    dc.unitWidths = {{0x05DA, 7},   // final kaf, the letter of codes 0x10, 0x12
+                     {0x05B8, 3},   // qamats: a point, zeroed in the table
+                     {0xFB3C, 9},   // lamed with dagesh (0x4F, 0x59)
+                     {0x05D0, 11},  // alef (0x61)
+                     {0x00E0, 12},  // alef in a legacy font
                      {0x007C, 4}};
     MakeView(0, 0, 100, 100);
     FontHandle old = SelectStyle(view, 0x01);
@@ -254,14 +252,20 @@ TEST(SumGlyphWidths, CountsCodesThatFitAndTakesZeroWidthCodes) {
         std::string codes;
         int32_t allowance, most, count, width;
     } cases[] = {
-        {"a\x15" "bc", 25, 100, 3, 20},      // letter, point, letter, letter
-        {"abc", 25, 0, 0, 0},                // no codes allowed
-        {"ab\x15\x16" "c", 20, 100, 4, 20},  // a full line still takes the points after it
-        {"abc", 30, 100, 3, 30},             // exactly full
-        {"abc", 100, 2, 2, 20},              // code allowance
-        {"a\x01\x7F", 100, 100, 3, 20},      // below 16: width 0; 127 from the table
-        {"a\x80\xFF" "b", 15, 100, 3, 10},   // 128 and above: width 0
-        {"\x10\x14 ", 100, 100, 3, 30},      // 16..20 and space measured
+        {"a\x15"
+         "bc",
+         25, 100, 3, 20},      // letter, point, letter, letter
+        {"abc", 25, 0, 0, 0},  // no codes allowed
+        {"ab\x15\x16"
+         "c",
+         20, 100, 4, 20},                // a full line still takes the points after it
+        {"abc", 30, 100, 3, 30},         // exactly full
+        {"abc", 100, 2, 2, 20},          // code allowance
+        {"a\x01\x7F", 100, 100, 3, 20},  // below 16: width 0; 127 from the table
+        {"a\x80\xFF"
+         "b",
+         15, 100, 3, 10},                // 128 and above: width 0
+        {"\x10\x14 ", 100, 100, 3, 30},  // 16..20 and space measured
         {"", 100, 100, 0, 0},
         {"abc", -1, 100, 0, 0},
     };
@@ -285,12 +289,20 @@ TEST_F(TextViewTest, MeasureFitCountsWholeCodesWhenACodeBecomesTwoUnits) {
         std::string codes;
         int32_t allowance, count, width;
     } cases[] = {
-        {"a\x10" "b", 25, 1, 10},  // the pair's point would fit, its letter not
-        {"a\x10" "b", 30, 2, 30},
-        {"a\x10" "b", 40, 3, 40},
+        {"a\x10"
+         "b",
+         25, 1, 10},  // the pair's point would fit, its letter not
+        {"a\x10"
+         "b",
+         30, 2, 30},
+        {"a\x10"
+         "b",
+         40, 3, 40},
         {"\x59\x59", 30, 1, 20},
         {"\x59\x59", 19, 0, 0},
-        {"\x59\x10" "a", 100, 3, 50},
+        {"\x59\x10"
+         "a",
+         100, 3, 50},
         {"ab", 0, 0, 0},
         {"ab", -5, 0, 0},
     };
@@ -307,7 +319,10 @@ TEST_F(TextViewTest, MeasureFitInLegacyModeTakesCodesWithoutUnits) {
     Reader().font.displayBase = kDisplayBaseLegacy;
     int32_t width = 10;
     int32_t count = 3;
-    MeasureFit(&dc, reinterpret_cast<const uint8_t*>("a\x15" "b"), &width, &count);
+    MeasureFit(&dc,
+               reinterpret_cast<const uint8_t*>("a\x15"
+                                                "b"),
+               &width, &count);
     EXPECT_EQ(count, 2);  // alef and its point (which makes nothing)
     EXPECT_EQ(width, 10);
 }

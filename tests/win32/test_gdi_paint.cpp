@@ -215,14 +215,14 @@ TEST_P(PointInkTest, PointInkIsCentredOnItsLetter) {
             const uint8_t pair[2] = {point, letter};
             Span ours = added(inkOf([&] { DrawGlyphRun(view, pair, 2, box); }), letterInk);
             // The plain rule: DrawTextW centring the point's pen in its cell.
-            Span plain = added(inkOf([&] {
-                                  DrawGlyphRun(view, alone, 1, box);
-                                  Rect cell{box.right - w, box.top, holam ? box.right - w + 3 : box.right,
-                                            box.bottom};
-                                  char16_t u = unit;
-                                  surface.DrawTextUnits(&u, 1, &cell, kDtCentredRun);
-                              }),
-                              letterInk);
+            Span plain = added(
+                inkOf([&] {
+                    DrawGlyphRun(view, alone, 1, box);
+                    Rect cell{box.right - w, box.top, holam ? box.right - w + 3 : box.right, box.bottom};
+                    char16_t u = unit;
+                    surface.DrawTextUnits(&u, 1, &cell, kDtCentredRun);
+                }),
+                letterInk);
             if (ours.empty()) {
                 char buf[60];
                 std::snprintf(buf, sizeof buf, " no ink for U+%04X on U+%04X", unit, 0x05D0 + letter - 0x61);
@@ -242,11 +242,11 @@ TEST_P(PointInkTest, PointInkIsCentredOnItsLetter) {
                 sumPlain += dPlain;
                 ++visiblePlain;
             }
-            if (dOurs > 2.0)
-            {
+            if (dOurs > 2.0) {
                 char buf[80];
-                std::snprintf(buf, sizeof buf, " U+%04X on U+%04X: %.1f (letter ink %d..%d, point %d..%d)", unit,
-                              0x05D0 + letter - 0x61, dOurs, letterSpan.lo, letterSpan.hi, ours.lo, ours.hi);
+                std::snprintf(buf, sizeof buf, " U+%04X on U+%04X: %.1f (letter ink %d..%d, point %d..%d)",
+                              unit, 0x05D0 + letter - 0x61, dOurs, letterSpan.lo, letterSpan.hi, ours.lo,
+                              ours.hi);
                 failures += buf;
             }
         }
@@ -308,7 +308,8 @@ std::vector<uint8_t> MadeParagraph(uint32_t* seed, int words, bool label) {
         if (w) reading.push_back(' ');
         int letters = label && w == 0 ? 2 : 2 + static_cast<int>(next(5));
         for (int i = 0; i < letters; ++i) {
-            uint8_t letter = next(4) == 0 ? static_cast<uint8_t>(0x41 + next(24)) : static_cast<uint8_t>(0x61 + next(27));
+            uint8_t letter =
+                next(4) == 0 ? static_cast<uint8_t>(0x41 + next(24)) : static_cast<uint8_t>(0x61 + next(27));
             reading.push_back(letter);
             if (next(3) != 0) reading.push_back(static_cast<uint8_t>(0x15 + next(11)));
         }
@@ -324,7 +325,8 @@ void AddRecord(std::vector<uint8_t>* a, uint8_t flags, uint8_t second, const std
 }
 
 uint8_t* LoadSample(int number, std::string* source) {
-    const std::string bin = std::string(KELVAR_SOURCE_DIR) + "/build/corpus/" + std::to_string(1000 + number) + ".bin";
+    const std::string bin =
+        std::string(KELVAR_SOURCE_DIR) + "/build/corpus/" + std::to_string(1000 + number) + ".bin";
     std::vector<uint8_t> resource = ReadFile(bin);
     if (!resource.empty()) {
         UseResourceFixtures({{static_cast<uint16_t>(1000 + number), resource}});
@@ -491,24 +493,24 @@ TEST_P(ArticlePaintTest, PaintStaysInsideTheViewAndHighlightsTheHit) {
     DestroyTextView(view, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Articles, ArticlePaintTest,
-    ::testing::Values(ArticleCase{L"David CLM", 14, kDisplayBaseUnicode, 607},
-                      ArticleCase{L"David CLM", 14, kDisplayBaseUnicode, 608},
-                      ArticleCase{L"Frank Ruehl CLM", 16, kDisplayBaseUnicode, 1},
-                      ArticleCase{L"DejaVu Sans", 12, kDisplayBaseUnicode, 607},
-                      ArticleCase{L"DejaVu Sans", 12, kDisplayBaseUnicode, 608},
-                      ArticleCase{L"Ezra SIL", 14, kDisplayBaseUnicode, 607},
-                      ArticleCase{L"Ezra SIL", 14, kDisplayBaseUnicode, 608},
-                      ArticleCase{L"DejaVu Sans", 12, kDisplayBaseLegacy, 607},
-                      ArticleCase{L"DejaVu Sans", 12, kDisplayBaseLegacy, 608}),
-    [](const ::testing::TestParamInfo<ArticleCase>& info) {
-        std::string name;
-        for (const wchar_t* p = info.param.face; *p; ++p)
-            if (iswalnum(*p)) name += static_cast<char>(*p);
-        return name + std::to_string(info.param.points) + "_" + std::to_string(info.param.displayBase) + "_" +
-               std::to_string(info.param.article);
-    });
+INSTANTIATE_TEST_SUITE_P(Articles, ArticlePaintTest,
+                         ::testing::Values(ArticleCase{L"David CLM", 14, kDisplayBaseUnicode, 607},
+                                           ArticleCase{L"David CLM", 14, kDisplayBaseUnicode, 608},
+                                           ArticleCase{L"Frank Ruehl CLM", 16, kDisplayBaseUnicode, 1},
+                                           ArticleCase{L"DejaVu Sans", 12, kDisplayBaseUnicode, 607},
+                                           ArticleCase{L"DejaVu Sans", 12, kDisplayBaseUnicode, 608},
+                                           ArticleCase{L"Ezra SIL", 14, kDisplayBaseUnicode, 607},
+                                           ArticleCase{L"Ezra SIL", 14, kDisplayBaseUnicode, 608},
+                                           ArticleCase{L"DejaVu Sans", 12, kDisplayBaseLegacy, 607},
+                                           ArticleCase{L"DejaVu Sans", 12, kDisplayBaseLegacy, 608}),
+                         [](const ::testing::TestParamInfo<ArticleCase>& info) {
+                             std::string name;
+                             for (const wchar_t* p = info.param.face; *p; ++p)
+                                 if (iswalnum(*p)) name += static_cast<char>(*p);
+                             return name + std::to_string(info.param.points) + "_" +
+                                    std::to_string(info.param.displayBase) + "_" +
+                                    std::to_string(info.param.article);
+                         });
 
 // A hit on a labelled first line highlights the whole label: it must keep the
 // shape it has unhighlighted. Drawn as one DrawTextW run, the platform's
