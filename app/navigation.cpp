@@ -30,9 +30,21 @@ uint8_t* LoadNumbered(int32_t n) {
 // Hands a freshly loaded article to a view; a layout that did not take the
 // text leaves it with us, so it is released here. True when the view took it.
 bool GiveText(TextView* view, uint8_t* text, bool release) {
+    // A refused text leaves the old one in place, but the layout has already
+    // cleared its row counts: without them the pane could no longer scroll
+    // and would jump to its top at the next paint.
+    const uint8_t* old = view->text;
+    const uint16_t rowCount = view->rowCount, lastPageStart = view->lastPageStart;
+    const uint16_t hitStart = view->hitStart, hitEnd = view->hitEnd;
     LayoutText(view, text, release);
     if (view->text == text) return true;
     PlainFree(text);
+    if (old && view->text == old) {
+        view->rowCount = rowCount;
+        view->lastPageStart = lastPageStart;
+        view->hitStart = hitStart;
+        view->hitEnd = hitEnd;
+    }
     return false;
 }
 
@@ -112,8 +124,8 @@ void LoadLowerArticle(void* window) {
         WarnResourceNotFound(window);
         return;
     }
-    GiveText(r.lowerView, text, true);
-    r.lowerView->firstRow = 0;
+    // A refused commentary is not shown: the old one stays where it was.
+    if (GiveText(r.lowerView, text, true)) r.lowerView->firstRow = 0;
 }
 
 void LoadStartupPair(void* window) {

@@ -39,8 +39,10 @@ foreach(f ${_tests})
   set(_srcs "${f}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/tests/win32/${name}.rc")
     list(APPEND _srcs "${CMAKE_SOURCE_DIR}/tests/win32/${name}.rc")
+    # They include the reader's own .rc files, which windres does not track.
+    file(GLOB _test_rc_deps CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*.rc" "${CMAKE_SOURCE_DIR}/resources/*.h")
     set_source_files_properties("${CMAKE_SOURCE_DIR}/tests/win32/${name}.rc" PROPERTIES
-      OBJECT_DEPENDS "${KELVAR_CORPUS_DIR}/corpus.rc;${KELVAR_IMAGES_DIR}/images.stamp")
+      OBJECT_DEPENDS "${_test_rc_deps};${KELVAR_CORPUS_DIR}/corpus.rc;${KELVAR_IMAGES_DIR}/images.stamp")
   endif()
   add_executable(w32_${name} ${_srcs})
   target_link_libraries(w32_${name} PRIVATE kelvar_win32 gtest)

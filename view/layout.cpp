@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "settings/alloc.h"
@@ -7,14 +8,16 @@ int GrowLineEntries(TextView* view, int index) {
     if (!view) return kGrowNoMemory;
     if (view->lines && index < view->capacity) return 0;
     const int capacity = view->lines ? view->capacity : 0;
-    const int grown = capacity + kLineGrowth;
+    // The last step stops at the limit, so that an array that did not start
+    // at a multiple of 128 still reaches it.
+    const int grown = std::min(capacity + kLineGrowth, kMaxLineCapacity);
     LineEntry* lines = nullptr;
-    if (grown <= kMaxLineCapacity) {
+    if (grown > capacity) {
         size_t bytes = (static_cast<size_t>(grown) + 1) * sizeof(LineEntry);
         lines = static_cast<LineEntry*>(PlainAlloc(bytes));
         if (lines) {
             if (capacity) std::memcpy(lines, view->lines, static_cast<size_t>(capacity) * sizeof(LineEntry));
-            std::memset(lines + capacity, 0, (static_cast<size_t>(kLineGrowth) + 1) * sizeof(LineEntry));
+            std::memset(lines + capacity, 0, (static_cast<size_t>(grown - capacity) + 1) * sizeof(LineEntry));
         }
     }
     if (!lines) {
@@ -204,7 +207,6 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
         metrics_ = CurrentMetrics(dc);
         style_ = flags;
     }
-    if (length == 0) return kLayoutDone;
     int32_t remain = length;
     int32_t labelWidth = 0;
     if (level_ > 0) {
@@ -212,6 +214,11 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
         labelWidth = (level_ + 1) * metrics_.maxCharWidth / 2;
         if (labelWidth < 0) labelWidth = 0;
     }
+    const int32_t width = view_->width;
+    // An empty record makes no line, but its margin is what a continuation
+    // record after it moves from.
+    if (margin_ >= width) margin_ = 0;
+    if (length == 0) return kLayoutDone;
     display_ = (flags & kParaDisplayOrder) != 0;
     const uint8_t* s = text_ + textOffset;
     if (display_) {
@@ -227,8 +234,6 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
         scratch_[length] = 0;
         s = scratch_;
     }
-    const int32_t width = view_->width;
-    if (margin_ >= width) margin_ = 0;
     int32_t lastText = length - 1;  // past it only spaces remain
     while (lastText >= 0 && s[lastText] == ' ') --lastText;
 

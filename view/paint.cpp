@@ -51,8 +51,9 @@ PaintStart FindFirstLine(TextView* view) {
         ++line;
     }
     if (rows > view->firstRow) {
-        // firstRow is the blank row after the line before: start one blank row lower.
-        int32_t blank = line[-1].height;
+        // firstRow is the blank row after the line before: start with the
+        // next line, lowered by its own height.
+        int32_t blank = line->height;
         return PaintStart{line, view->top + blank, view->height - blank};
     }
     return PaintStart{line, view->top, view->height};

@@ -151,6 +151,35 @@ TEST_F(TextViewTest, ContinuationRecordKeepsTheHangingIndent) {
     ExpectEveryCodeOnce(view);
 }
 
+// An empty record makes no line but sets the margin a continuation record
+// then moves from: the low six bits of its second byte, dropped when not
+// below the width.
+TEST_F(TextViewTest, ContinuationAfterAnEmptyRecordMovesFromItsMargin) {
+    struct Case {
+        const char* name;
+        int width;
+        std::vector<Rec> records;
+        Expect last;
+    } cases[] = {
+        {"labelled empty record: margin 5, then 7",
+         100,
+         {{0x31, 0x40, "bbbb aa"}, {0x31, 0x45, ""}, {0x31, 0x47, " cc"}},
+         {15, 3, 63, 0, 30, 0x31}},  // 100 - 7 - 30
+        {"margin 63 in a pane 50 wide is dropped; 0 - 62 is held at 0",
+         50,
+         {{0x31, 0, "a"}, {0x31, 0x3F, ""}, {0x31, 0x41, " b"}},
+         {9, 2, 30, 0, 20, 0x31}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MakeView(0, 0, k.width, 200);
+        ASSERT_EQ(Layout(k.records), kLayoutDone);
+        std::vector<LineEntry> lines = Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        ExpectLines({lines[1]}, {k.last});
+    }
+}
+
 TEST_F(TextViewTest, RulesTakeTheirLengthAndAlignment) {
     struct Case {
         uint8_t flags;
@@ -383,17 +412,26 @@ TEST_F(TextViewTest, GrowLineEntriesCopiesAndEndsTheListWhenMemoryRunsOut) {
 }
 
 TEST_F(TextViewTest, MoreThan65408LinesEndsAsMemoryExhausted) {
-    // One code per line in a pane one glyph wide.
-    MakeView(0, 0, 10, 100);
-    uint8_t* text = Owned({{0x31, 0, std::string(65500, 'a')}});
-    FontHandle stock = dc.CurrentFont();
-    EXPECT_EQ(LayoutText(view, text, true), kLayoutNoMemory);
-    EXPECT_EQ(view->capacity, kMaxLineCapacity);
-    EXPECT_EQ(view->lines[kMaxLineCapacity].flags, 0);
-    EXPECT_EQ(view->lines[kMaxLineCapacity - 1].count, 1);
-    EXPECT_EQ(view->text, nullptr);
-    EXPECT_EQ(dc.CurrentFont(), stock);
-    PlainFree(text);
+    // One code per line in a pane one glyph wide; the panes' arrays start at
+    // 100 entries, not a multiple of the growth, and still reach the limit.
+    for (int initial : {0, 100}) {
+        SCOPED_TRACE(initial);
+        MakeView(0, 0, 10, 100, initial);
+        uint8_t* full = Owned({{0x31, 0, std::string(kMaxLineCapacity, 'a')}});
+        ASSERT_EQ(LayoutText(view, full, true), kLayoutDone);
+        EXPECT_EQ(view->lineCount, kMaxLineCapacity);
+        EXPECT_EQ(view->capacity, kMaxLineCapacity);
+
+        uint8_t* text = Owned({{0x31, 0, std::string(kMaxLineCapacity + 1, 'a')}});
+        FontHandle stock = dc.CurrentFont();
+        EXPECT_EQ(LayoutText(view, text, true), kLayoutNoMemory);
+        EXPECT_EQ(view->capacity, kMaxLineCapacity);
+        EXPECT_EQ(view->lines[kMaxLineCapacity].flags, 0);
+        EXPECT_EQ(view->lines[kMaxLineCapacity - 1].count, 1);
+        EXPECT_EQ(view->text, nullptr);
+        EXPECT_EQ(dc.CurrentFont(), stock);
+        PlainFree(text);
+    }
 }
 
 TEST_F(TextViewTest, MemoryFailuresEndTheLayoutCleanly) {

@@ -57,11 +57,14 @@ TEST_F(LinesTest, FirstRowBeyondTheEndPullsBackToTheLastPage) {
 
 TEST_F(LinesTest, FirstRowOnABlankRowStartsWithTheNextLineOneRowLower) {
     MakeLines(kSeven, 200, 3);
-    view->firstRow = 4;  // the blank row after c
+    view->lines[2].height = 30;  // c
+    view->lines[3].height = 15;  // d: the start is lowered by its height
+    view->firstRow = 4;          // the blank row after c
     PaintTextView(view, false);
     using P = std::pair<char16_t, int>;
-    EXPECT_EQ(Painted(), (std::vector<P>{{Letter('d'), 120}, {Letter('e'), 140}}));
+    EXPECT_EQ(Painted(), (std::vector<P>{{Letter('d'), 115}, {Letter('e'), 130}}));
     EXPECT_EQ(view->firstRow, 4);
+    EXPECT_EQ(view->paintedRows, 2);
 }
 
 TEST_F(LinesTest, OnlyWholeLinesArePaintedAndCounted) {

@@ -112,6 +112,170 @@ std::wstring FaceWhere(bool hebrew) {
     return L"";
 }
 
+// One dialog template read back from the module's resources.
+struct TemplateItem {
+    std::wstring cls, text;  // class and title; an ordinal title reads "#<n>"
+    int id, x, y, cx, cy;
+    DWORD style, exStyle;
+};
+struct DialogTemplate {
+    bool extended = false;
+    DWORD style = 0, exStyle = 0;
+    int cx = 0, cy = 0, pointSize = 0;
+    std::wstring caption, face;
+    std::vector<TemplateItem> items;
+};
+
+// Reads a name-or-ordinal field; predefined class atoms read as their names.
+std::wstring ReadNameOrOrdinal(const WORD*& p, bool isClass) {
+    if (*p == 0) {
+        ++p;
+        return L"";
+    }
+    if (*p == 0xFFFF) {
+        WORD ordinal = p[1];
+        p += 2;
+        if (isClass) {
+            static const wchar_t* const kAtoms[] = {L"Button", L"Edit", L"Static", L"ListBox", L"ScrollBar",
+                                                    L"ComboBox"};
+            if (ordinal >= 0x80 && ordinal <= 0x85) return kAtoms[ordinal - 0x80];
+        }
+        return L"#" + std::to_wstring(ordinal);
+    }
+    std::wstring s(reinterpret_cast<const wchar_t*>(p));
+    p += s.size() + 1;
+    return s;
+}
+
+const WORD* AlignDword(const WORD* p, const BYTE* base) {
+    size_t at = reinterpret_cast<const BYTE*>(p) - base;
+    return reinterpret_cast<const WORD*>(base + ((at + 3) & ~size_t(3)));
+}
+
+bool LoadDialogTemplate(int id, DialogTemplate* out) {
+    HMODULE self = GetModuleHandleW(nullptr);
+    HRSRC info = FindResourceW(self, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+    const BYTE* base = info ? static_cast<const BYTE*>(LockResource(LoadResource(self, info))) : nullptr;
+    if (!base) return false;
+    const WORD* p = reinterpret_cast<const WORD*>(base);
+    auto dword = [&p]() {
+        DWORD v = p[0] | (DWORD(p[1]) << 16);
+        p += 2;
+        return v;
+    };
+    int count = 0;
+    out->extended = p[0] == 1 && p[1] == 0xFFFF;
+    if (out->extended) {
+        p += 2;
+        dword();  // help id
+        out->exStyle = dword();
+        out->style = dword();
+    } else {
+        out->style = dword();
+        out->exStyle = dword();
+    }
+    count = *p++;
+    p += 2;  // x, y
+    out->cx = short(*p++);
+    out->cy = short(*p++);
+    ReadNameOrOrdinal(p, false);  // menu
+    ReadNameOrOrdinal(p, true);   // class
+    out->caption = ReadNameOrOrdinal(p, false);
+    if (out->style & DS_SETFONT) {
+        out->pointSize = *p++;
+        if (out->extended) p += 2;  // weight, italic and charset
+        out->face = ReadNameOrOrdinal(p, false);
+    }
+    for (int i = 0; i < count; ++i) {
+        p = AlignDword(p, base);
+        TemplateItem item = {};
+        if (out->extended) {
+            dword();  // help id
+            item.exStyle = dword();
+            item.style = dword();
+        } else {
+            item.style = dword();
+            item.exStyle = dword();
+        }
+        item.x = short(*p++);
+        item.y = short(*p++);
+        item.cx = short(*p++);
+        item.cy = short(*p++);
+        item.id = out->extended ? int(dword()) : short(*p++);
+        item.cls = ReadNameOrOrdinal(p, true);
+        item.text = ReadNameOrOrdinal(p, false);
+        p += 1 + (*p + 1) / 2;  // creation data
+        out->items.push_back(item);
+    }
+    return true;
+}
+
+void ExpectItems(const DialogTemplate& t, const std::vector<TemplateItem>& want) {
+    ASSERT_EQ(t.items.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        const TemplateItem& a = t.items[i];
+        const TemplateItem& w = want[i];
+        SCOPED_TRACE(std::to_string(w.id) + " " + std::string(w.text.begin(), w.text.end()));
+        EXPECT_EQ(_wcsicmp(a.cls.c_str(), w.cls.c_str()), 0);
+        EXPECT_EQ(a.id, w.id);
+        EXPECT_EQ(a.text, w.text);
+        EXPECT_EQ(a.x, w.x);
+        EXPECT_EQ(a.y, w.y);
+        EXPECT_EQ(a.cx, w.cx);
+        EXPECT_EQ(a.cy, w.cy);
+        EXPECT_EQ(a.style, w.style | WS_CHILD | WS_VISIBLE) << std::hex << a.style;
+        EXPECT_EQ(a.exStyle, 0u);
+    }
+}
+
+TEST(DialogTemplates, ChooseFontHasEveryControlAsDrawnUp) {
+    DialogTemplate t;
+    ASSERT_TRUE(LoadDialogTemplate(IDD_FONT, &t));
+    EXPECT_TRUE(t.extended);
+    EXPECT_EQ(t.cx, 152);
+    EXPECT_EQ(t.cy, 177);
+    EXPECT_EQ(t.caption, L"Choose Font");
+    EXPECT_EQ(t.style & (DS_CENTER | WS_SYSMENU | WS_CAPTION), DWORD(DS_CENTER | WS_SYSMENU | WS_CAPTION));
+    EXPECT_EQ(t.exStyle, 0u);
+    EXPECT_EQ(t.pointSize, 8);
+    EXPECT_EQ(t.face, L"MS Sans Serif");
+    const DWORD list = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_TABSTOP | WS_GROUP;
+    ExpectItems(t, {
+                       {L"ListBox", L"", 1001, 7, 7, 107, 94, list | LBS_SORT, 0},
+                       {L"ListBox", L"", 1006, 120, 44, 25, 56, list, 0},
+                       {L"Edit", L"", 1002, 7, 106, 138, 50,
+                        ES_MULTILINE | ES_AUTOVSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 0},
+                       {L"Button", L"224", 1004, 116, 19, 29, 10, BS_AUTORADIOBUTTON, 0},
+                       {L"Button", L"5D0", 1005, 116, 31, 29, 10, BS_AUTORADIOBUTTON, 0},
+                       {L"Button", L"OK", 1, 7, 156, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+                       {L"Button", L"Cancel", 2, 95, 156, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+                   });
+}
+
+TEST(DialogTemplates, AboutHasEveryControlAsDrawnUp) {
+    DialogTemplate t;
+    ASSERT_TRUE(LoadDialogTemplate(IDD_ABOUT, &t));
+    EXPECT_FALSE(t.extended) << "a plain template; only the Choose Font one is extended";
+    EXPECT_EQ(t.cx, 140);
+    EXPECT_EQ(t.cy, 85);
+    EXPECT_EQ(t.caption, L"Kelvar (Ostrani)");
+    EXPECT_EQ(t.style & (DS_CENTER | WS_SYSMENU | WS_CAPTION), DWORD(DS_CENTER | WS_SYSMENU | WS_CAPTION));
+    EXPECT_EQ(t.exStyle, DWORD(WS_EX_TOOLWINDOW));
+    EXPECT_EQ(t.pointSize, 8);
+    EXPECT_EQ(t.face, L"MS Sans Serif");
+    ASSERT_EQ(t.items.size(), 4u);
+    const std::wstring notice = t.items[2].text;
+    EXPECT_FALSE(notice.empty());
+    const int none = -1;
+    ExpectItems(t, {
+                       {L"Static", L"#113", none, 88, 7, 47, 20, SS_BITMAP, 0},
+                       {L"Static", L"Version 1.84a", none, 7, 24, 45, 8, SS_LEFT, 0},
+                       {L"Static", notice, none, 7, 41, 80, 8, SS_LEFT, 0},
+                       {L"Button", reinterpret_cast<const wchar_t*>(SiteAddress()), 1025, 7, 58, 100, 8,
+                        BS_OWNERDRAW | WS_TABSTOP, 0},
+                   });
+}
+
 TEST(FontDialog, FacesListedOnceWithTheHebrewRule) {
     FontRecord r = MakeRecord(L"", 0, 1488);
     FontDialog d(&r);
