@@ -271,15 +271,31 @@ TEST_F(AppNavigation, UnusableArticleIsReleasedNotLeaked) {
     Stock({7, 8}, {{9, {0, 0, 0, 0}}});
     Reader().lesson = 7;
     ASSERT_EQ(GoToArticle(kWindow, 7), 0);
-    // A chapter the layout refuses is a failed move, like a missing one.
+    TextView* upper = Reader().upperView;
+    TextView* lower = Reader().lowerView;
+    ASSERT_GT(upper->lastPageStart, 2);
+    ASSERT_GT(lower->lastPageStart, 2);
+    const uint16_t upperRows = upper->rowCount, upperLast = upper->lastPageStart;
+    const uint16_t lowerRows = lower->rowCount, lowerLast = lower->lastPageStart;
+    upper->firstRow = 2;
+    lower->firstRow = 2;
+    // A chapter the layout refuses is a failed move, like a missing one:
+    // the pane keeps its article, its position and its scroll range.
     EXPECT_EQ(GoToArticle(kWindow, 9), 1);
     EXPECT_EQ(Reader().lesson, 7);
-    EXPECT_TRUE(Shows(Reader().upperView, 7));
-    // A refused commentary leaves the old one; the buffer is freed either way.
+    EXPECT_TRUE(Shows(upper, 7));
+    EXPECT_EQ(upper->firstRow, 2);
+    EXPECT_EQ(upper->rowCount, upperRows);
+    EXPECT_EQ(upper->lastPageStart, upperLast);
+    // A refused commentary leaves the old one where it was; the buffer is
+    // freed either way.
     Stock({9}, {{10, {0x81, 0, 0, 0, 0, 0}}});
     EXPECT_EQ(GoToArticle(kWindow, 9), 0);
-    EXPECT_TRUE(Shows(Reader().upperView, 9));
-    EXPECT_TRUE(Shows(Reader().lowerView, 8));
+    EXPECT_TRUE(Shows(upper, 9));
+    EXPECT_TRUE(Shows(lower, 8));
+    EXPECT_EQ(lower->firstRow, 2);
+    EXPECT_EQ(lower->rowCount, lowerRows);
+    EXPECT_EQ(lower->lastPageStart, lowerLast);
 }
 
 TEST_F(AppNavigation, NothingMovesAfterSaveAndQuit) {
