@@ -63,7 +63,7 @@ int FakeSurface::FontIndex(FontHandle font) const {
 
 const FontSpec* FakeSurface::SpecOf(FontHandle font) const {
     int i = FontIndex(font);
-    return i < 0 ? nullptr : &fonts[static_cast<size_t>(i)].spec;
+    return i < 0 ? nullptr : &fonts[static_cast<size_t>(i)].fontSpec;
 }
 
 int FakeSurface::LiveFonts() const {
@@ -107,17 +107,17 @@ TextMetrics FakeSurface::MetricsOf(FontHandle font) const {
     return metricsFn ? metricsFn(SpecOf(font)) : metrics;
 }
 
-FontHandle FakeSurface::CreateFontHandle(const FontSpec& spec) {
+FontHandle FakeSurface::CreateFontHandle(const FontSpec& fontSpec) {
     Call& call = Record(CallKind::CreateFont);
-    call.value = spec.height;
+    call.value = fontSpec.height;
     size_t len = 0;
-    while (len < 32 && spec.faceName[len]) ++len;
-    call.units.assign(spec.faceName, len);
+    while (len < 32 && fontSpec.faceName[len]) ++len;
+    call.units.assign(fontSpec.faceName, len);
     bool fail = failAllFonts;
     if (failFontAfter > 0 && --failFontAfter == 0) fail = true;
     if (fail) return nullptr;
-    fonts.push_back(FontInfo{spec, false});
-    fonts.back().spec.faceName[31] = 0;
+    fonts.push_back(FontInfo{fontSpec, false});
+    fonts.back().fontSpec.faceName[31] = 0;
     FontHandle h = MakeHandle<FontHandle>(kFontTag, fonts.size() - 1);
     call.handle = h;
     return h;

@@ -54,7 +54,7 @@ public:
     };
 
     struct FontInfo {
-        FontSpec spec;
+        FontSpec fontSpec;
         bool deleted;
     };
 
@@ -64,12 +64,12 @@ public:
     // --- configuration ---
     int defaultWidth = 10;                         // advance of every unit not listed
     std::unordered_map<char16_t, int> unitWidths;  // per-unit advances
-    // When set, wins over both: the advance of unit in the font (spec is null
+    // When set, wins over both: the advance of unit in the font (fontSpec is null
     // for the stock font).
-    std::function<int(const FontSpec* spec, char16_t unit)> widthFn;
-    TextMetrics metrics{20, 16, 4, 0, 0, 10, 20};                       // for every font ...
-    std::function<TextMetrics(const FontSpec* spec)> metricsFn;         // ... unless set
-    std::function<CharAbc(const FontSpec* spec, char16_t unit)> abcFn;  // default: 0, advance, 0
+    std::function<int(const FontSpec* fontSpec, char16_t unit)> widthFn;
+    TextMetrics metrics{20, 16, 4, 0, 0, 10, 20};                           // for every font ...
+    std::function<TextMetrics(const FontSpec* fontSpec)> metricsFn;         // ... unless set
+    std::function<CharAbc(const FontSpec* fontSpec, char16_t unit)> abcFn;  // default: 0, advance, 0
     int logPixelsY = 96;
     bool recording = true;   // false: keep state, record nothing (benchmarks)
     long failFontAfter = 0;  // the n-th font creation from now fails (1 = the next)
@@ -90,7 +90,7 @@ public:
     Colour backColour() const { return back_; }
     int backMode() const { return mode_; }
 
-    // Spec of a created font, nullptr for the stock font or an unknown handle.
+    // Description of a created font, nullptr for the stock font or an unknown handle.
     const FontSpec* SpecOf(FontHandle font) const;
     int LiveFonts() const;    // created and not deleted
     int LiveBrushes() const;  // solid brushes not deleted
@@ -101,7 +101,7 @@ public:
     int UnitWidth(FontHandle font, char16_t unit) const;
 
     // --- Surface ---
-    FontHandle CreateFontHandle(const FontSpec& spec) override;
+    FontHandle CreateFontHandle(const FontSpec& fontSpec) override;
     FontHandle SelectFontHandle(FontHandle font) override;
     void DeleteFontHandle(FontHandle font) override;
     FontHandle CurrentFont() override { return font_; }

@@ -14,21 +14,21 @@ RECT ToRect(const Rect& r) {
 
 }  // namespace
 
-FontHandle GdiSurface::CreateFontHandle(const FontSpec& spec) {
+FontHandle GdiSurface::CreateFontHandle(const FontSpec& fontSpec) {
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof lf);
-    lf.lfHeight = spec.height;
-    lf.lfWeight = spec.weight;
-    lf.lfUnderline = spec.underline ? 1 : 0;
+    lf.lfHeight = fontSpec.height;
+    lf.lfWeight = fontSpec.weight;
+    lf.lfUnderline = fontSpec.underline ? 1 : 0;
     // ANSI_CHARSET (0) would make the mapper pass over a face without Latin-1
     // coverage, which every Culmus face lacks: DEFAULT_CHARSET lets the face
     // name decide, which is what the user picked in the font dialog.
     // With no face chosen yet (the first run), ask for a Hebrew one, so the
     // text behind the font dialog reads as text rather than empty boxes.
-    lf.lfCharSet = spec.faceName[0] ? DEFAULT_CHARSET : HEBREW_CHARSET;
+    lf.lfCharSet = fontSpec.faceName[0] ? DEFAULT_CHARSET : HEBREW_CHARSET;
     static_assert(sizeof lf.lfFaceName / sizeof lf.lfFaceName[0] == 32, "LOGFONTW face size");
-    for (int i = 0; i < 31 && spec.faceName[i]; ++i)
-        lf.lfFaceName[i] = static_cast<wchar_t>(spec.faceName[i]);
+    for (int i = 0; i < 31 && fontSpec.faceName[i]; ++i)
+        lf.lfFaceName[i] = static_cast<wchar_t>(fontSpec.faceName[i]);
     return FromHfont(CreateFontIndirectW(&lf));
 }
 

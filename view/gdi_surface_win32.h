@@ -18,7 +18,7 @@ public:
     static HFONT ToHfont(FontHandle font) { return reinterpret_cast<HFONT>(font); }
     static FontHandle FromHfont(HFONT font) { return reinterpret_cast<FontHandle>(font); }
 
-    FontHandle CreateFontHandle(const FontSpec& spec) override;
+    FontHandle CreateFontHandle(const FontSpec& fontSpec) override;
     FontHandle SelectFontHandle(FontHandle font) override;
     void DeleteFontHandle(FontHandle font) override;
     FontHandle CurrentFont() override;

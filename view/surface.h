@@ -90,7 +90,7 @@ public:
 
     // --- fonts (CreateFontIndirectW, SelectObject, DeleteObject) ---
     // Returns nullptr when the font cannot be made.
-    virtual FontHandle CreateFontHandle(const FontSpec& spec) = 0;
+    virtual FontHandle CreateFontHandle(const FontSpec& fontSpec) = 0;
     // Selects font and returns the one selected before; nullptr font selects
     // nothing and returns nullptr (as SelectObject fails on a null handle).
     virtual FontHandle SelectFontHandle(FontHandle font) = 0;

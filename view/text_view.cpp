@@ -93,13 +93,13 @@ FontHandle CreateStyleFont(TextView* view, FontCacheEntry* entry) {
     entry->widths.width[0] = kUnmeasured0;
     entry->widths.width[1] = kUnmeasured1;
     if (!view->dc) return nullptr;
-    FontSpec spec{};
+    FontSpec fontSpec{};
     int32_t points = StylePointSize(view->font.size, entry->key);
-    spec.height = -PortableMulDiv(points, view->dc->LogPixelsY(), 72);
-    spec.weight = (entry->key & kStyleBold) ? 700 : 400;
-    spec.underline = false;
-    for (int i = 0; i < 31 && view->font.faceName[i]; ++i) spec.faceName[i] = view->font.faceName[i];
-    entry->font = view->dc->CreateFontHandle(spec);
+    fontSpec.height = -PortableMulDiv(points, view->dc->LogPixelsY(), 72);
+    fontSpec.weight = (entry->key & kStyleBold) ? 700 : 400;
+    fontSpec.underline = false;
+    for (int i = 0; i < 31 && view->font.faceName[i]; ++i) fontSpec.faceName[i] = view->font.faceName[i];
+    entry->font = view->dc->CreateFontHandle(fontSpec);
     return entry->font;
 }
 

@@ -22,8 +22,8 @@ void BM_LayoutText(benchmark::State& state) {
     FakeSurface dc;
     dc.recording = false;
     // Uneven advances, as a real Hebrew face has them.
-    dc.widthFn = [](const FontSpec* spec, char16_t unit) {
-        int base = spec && spec->height < -17 ? 9 : 7;
+    dc.widthFn = [](const FontSpec* fontSpec, char16_t unit) {
+        int base = fontSpec && fontSpec->height < -17 ? 9 : 7;
         return base + unit % 5;
     };
     dc.metrics.tmHeight = 19;

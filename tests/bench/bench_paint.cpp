@@ -22,8 +22,8 @@ void PaintArticle(benchmark::State& state, int height, int32_t displayBase) {
     }
     FakeSurface dc;
     dc.recording = false;
-    dc.widthFn = [](const FontSpec* spec, char16_t unit) {
-        int base = spec && spec->height < -17 ? 9 : 7;
+    dc.widthFn = [](const FontSpec* fontSpec, char16_t unit) {
+        int base = fontSpec && fontSpec->height < -17 ? 9 : 7;
         return base + unit % 5;
     };
     dc.metrics.tmHeight = 19;

@@ -57,7 +57,7 @@ TEST(AppPaneLayout, MinimalGivesTheUpperPaneEverything) {
     EXPECT_EQ(l.split.bandTop, 554 + 35);  // G + 1 rows above the client bottom
     EXPECT_EQ(600 - l.split.bandTop, kG + 1);
     EXPECT_EQ(l.split.lowerTop, l.split.bandTop + kG / 2);
-    // A lower pane that never had a height leaves a stub of G - 1 rows.
+    // A lower pane that never had a height leaves a sliver of G - 1 rows.
     EXPECT_EQ(l.split.lowerBarY, l.split.bandTop + 2);
     EXPECT_EQ(LowerBarHeight(0, kG), kG - 1);
 }

@@ -245,9 +245,9 @@ TEST_F(TextViewTest, BareBlankRowRecordKeepsItsLinesInTheList) {
 }
 
 TEST_F(TextViewTest, StyleChangesSelectTheRecordsFontAndHeight) {
-    dc.metricsFn = [](const FontSpec* spec) {
+    dc.metricsFn = [](const FontSpec* fontSpec) {
         TextMetrics m{20, 16, 4, 0, 0, 10, 20};
-        if (spec && spec->height) m.tmHeight = -spec->height;
+        if (fontSpec && fontSpec->height) m.tmHeight = -fontSpec->height;
         return m;
     };
     MakeView(0, 0, 100, 200);

@@ -103,9 +103,9 @@ TEST_F(GlyphTest, CodesOutsideTheTableTakeNoRoom) {
 TEST_F(PaintFixture, PointInkIsCentredWhateverTheFaceDoesWithThePen) {
     // Face "Right": a point's ink lies 7 px right of the pen, 3 wide (as
     // DejaVu Sans draws sheva); face "Centred": ink centred on the pen.
-    dc.abcFn = [](const FontSpec* spec, char16_t unit) -> CharAbc {
+    dc.abcFn = [](const FontSpec* fontSpec, char16_t unit) -> CharAbc {
         if (unit < 0x05B0 || unit > 0x05BC) return CharAbc{0, 10, 0};
-        if (spec && spec->faceName[0] == u'R') return CharAbc{7, 3, -10};
+        if (fontSpec && fontSpec->faceName[0] == u'R') return CharAbc{7, 3, -10};
         return CharAbc{-2, 4, -2};
     };
     dc.unitWidths[0x05B0] = 0;

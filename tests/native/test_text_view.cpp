@@ -107,11 +107,11 @@ TEST_F(TextViewTest, StyleFontsTakeTheirSizeAndWeightFromTheKey) {
         TextView* v = CreateTextView(&surface, &r, f, 0);
         FontHandle old = SelectStyle(v, k.flags);
         ASSERT_EQ(surface.fonts.size(), 1u) << std::hex << k.flags;
-        const FontSpec& spec = surface.fonts[0].spec;
-        EXPECT_EQ(spec.height, k.height) << "size " << k.size << " flags " << std::hex << k.flags;
-        EXPECT_EQ(spec.weight, k.weight) << std::hex << k.flags;
-        EXPECT_FALSE(spec.underline);
-        EXPECT_EQ(std::u16string(spec.faceName), u"Test Face");
+        const FontSpec& fontSpec = surface.fonts[0].fontSpec;
+        EXPECT_EQ(fontSpec.height, k.height) << "size " << k.size << " flags " << std::hex << k.flags;
+        EXPECT_EQ(fontSpec.weight, k.weight) << std::hex << k.flags;
+        EXPECT_FALSE(fontSpec.underline);
+        EXPECT_EQ(std::u16string(fontSpec.faceName), u"Test Face");
         EXPECT_EQ(v->fontCache->key, k.flags & 0x101F);
         surface.SelectFontHandle(old);
         DestroyTextView(v, true);

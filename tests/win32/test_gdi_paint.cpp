@@ -119,11 +119,11 @@ FontRecord MakeFont(const wchar_t* face, int points, int displayBase) {
 // The face the platform really gives for a name (a missing one is replaced).
 std::wstring ActualFace(HDC dc, const wchar_t* face) {
     GdiSurface surface(dc);
-    FontSpec spec = {};
-    spec.height = -20;
-    spec.weight = 400;
-    for (int i = 0; i < 31 && face[i]; ++i) spec.faceName[i] = static_cast<char16_t>(face[i]);
-    FontHandle font = surface.CreateFontHandle(spec);
+    FontSpec fontSpec = {};
+    fontSpec.height = -20;
+    fontSpec.weight = 400;
+    for (int i = 0; i < 31 && face[i]; ++i) fontSpec.faceName[i] = static_cast<char16_t>(face[i]);
+    FontHandle font = surface.CreateFontHandle(fontSpec);
     FontHandle old = surface.SelectFontHandle(font);
     wchar_t got[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, got);
