@@ -20,14 +20,7 @@ void BM_LayoutText(benchmark::State& state) {
         return;
     }
     FakeSurface dc;
-    dc.recording = false;
-    // Uneven advances, as a real Hebrew face has them.
-    dc.widthFn = [](const FontSpec* fontSpec, char16_t unit) {
-        int base = fontSpec && fontSpec->height < -17 ? 9 : 7;
-        return base + unit % 5;
-    };
-    dc.metrics.tmHeight = 19;
-    dc.metrics.tmMaxCharWidth = 16;
+    bench::SetUpSurface(dc);
     const Rect rect{0, 0, width, 600};
     FontRecord font{u"Bench Face", 12, kDisplayBaseUnicode};
     TextView* view = CreateTextView(&dc, &rect, font, 100);

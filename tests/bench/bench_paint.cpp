@@ -21,13 +21,7 @@ void PaintArticle(benchmark::State& state, int height, int32_t displayBase) {
         return;
     }
     FakeSurface dc;
-    dc.recording = false;
-    dc.widthFn = [](const FontSpec* fontSpec, char16_t unit) {
-        int base = fontSpec && fontSpec->height < -17 ? 9 : 7;
-        return base + unit % 5;
-    };
-    dc.metrics.tmHeight = 19;
-    dc.metrics.tmMaxCharWidth = 16;
+    bench::SetUpSurface(dc);
     const Rect rect{0, 0, 700, height ? height : 0x7FFFFFF};
     FontRecord font{u"Bench Face", 12, displayBase};
     TextView* view = CreateTextView(&dc, &rect, font, 100);
