@@ -14,22 +14,9 @@ void BM_LayoutText(benchmark::State& state) {
     ResetReaderState();
     const int number = static_cast<int>(state.range(0));
     const int width = static_cast<int>(state.range(1));
-    uint8_t* text = bench::LoadCorpusArticle(number);
-    if (!text) {
-        state.SkipWithError("no packed corpus in " KELVAR_CORPUS_DIR);
-        return;
-    }
     FakeSurface dc;
-    bench::SetUpSurface(dc);
-    const Rect rect{0, 0, width, 600};
-    FontRecord font{u"Bench Face", 12, kDisplayBaseUnicode};
-    TextView* view = CreateTextView(&dc, &rect, font, 100);
-    if (LayoutText(view, text, true) != kLayoutDone) {
-        state.SkipWithError("article did not lay out");
-        PlainFree(text);
-        DestroyTextView(view, true);
-        return;
-    }
+    TextView* view = bench::LaidOutArticle(state, dc, number, Rect{0, 0, width, 600}, kDisplayBaseUnicode);
+    if (!view) return;
     for (auto _ : state) {
         int result = LayoutText(view, view->text, false);
         benchmark::DoNotOptimize(result);

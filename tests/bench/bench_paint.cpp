@@ -15,22 +15,10 @@ namespace {
 void PaintArticle(benchmark::State& state, int height, int32_t displayBase) {
     ResetReaderState();
     Reader().font.displayBase = displayBase;
-    uint8_t* text = bench::LoadCorpusArticle(static_cast<int>(state.range(0)));
-    if (!text) {
-        state.SkipWithError("no packed corpus in " KELVAR_CORPUS_DIR);
-        return;
-    }
     FakeSurface dc;
-    bench::SetUpSurface(dc);
     const Rect rect{0, 0, 700, height ? height : 0x7FFFFFF};
-    FontRecord font{u"Bench Face", 12, displayBase};
-    TextView* view = CreateTextView(&dc, &rect, font, 100);
-    if (LayoutText(view, text, true) != kLayoutDone) {
-        state.SkipWithError("article did not lay out");
-        PlainFree(text);
-        DestroyTextView(view, true);
-        return;
-    }
+    TextView* view = bench::LaidOutArticle(state, dc, static_cast<int>(state.range(0)), rect, displayBase);
+    if (!view) return;
     for (auto _ : state) {
         int result = PaintTextView(view, true);
         benchmark::DoNotOptimize(result);

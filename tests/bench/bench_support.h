@@ -2,9 +2,11 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/alloc.h"
 #include "store/article_store.h"
 #include "store/resources.h"
 #include "view/fake_surface.h"
+#include "view/text_view.h"
 
 namespace bench {
 
@@ -24,6 +26,27 @@ inline void SetUpSurface(FakeSurface& dc) {
     };
     dc.metrics.tmHeight = 19;
     dc.metrics.tmMaxCharWidth = 16;
+}
+
+// A view on dc laid out with the corpus article, or nullptr after telling the
+// benchmark why it is skipped.
+template <typename State>
+TextView* LaidOutArticle(State& state, FakeSurface& dc, int number, const Rect& rect, int32_t displayBase) {
+    uint8_t* text = LoadCorpusArticle(number);
+    if (!text) {
+        state.SkipWithError("no packed corpus in " KELVAR_CORPUS_DIR);
+        return nullptr;
+    }
+    SetUpSurface(dc);
+    FontRecord font{u"Bench Face", 12, displayBase};
+    TextView* view = CreateTextView(&dc, &rect, font, 100);
+    if (LayoutText(view, text, true) != kLayoutDone) {
+        state.SkipWithError("article did not lay out");
+        PlainFree(text);
+        DestroyTextView(view, true);
+        return nullptr;
+    }
+    return view;
 }
 
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include "store/article_store.h"
 #include "store/resources.h"
 #include "store_test_support.h"
+#include "tests/corpus_known_sizes.h"
 
 namespace {
 
@@ -39,21 +40,7 @@ protected:
 };
 
 TEST_F(CorpusTest, KnownSizes) {
-    const struct {
-        int number;
-        uint32_t length;
-    } known[] = {{1, 2282}, {2, 4083}, {610, 29}, {608, 15447}, {kIndexArticleNumber, 6029}};
-    for (const auto& k : known) {
-        SCOPED_TRACE(k.number);
-        int code = 99;
-        uint32_t length = 0;
-        uint8_t* article = LoadArticleWithLength(k.number, &code, &length);
-        ASSERT_NE(article, nullptr) << "code " << code;
-        EXPECT_EQ(length, k.length);
-        EXPECT_EQ(article[length], 0);
-        EXPECT_EQ(code, 99);
-        PlainFree(article);
-    }
+    corpus_test::ExpectKnownSizes();
 }
 
 TEST_F(CorpusTest, NumbersOutsideTheCorpus) {
