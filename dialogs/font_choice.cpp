@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 const int32_t kFontSizes[kFontSizeCount] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dialogs/font_choice.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 namespace {
 

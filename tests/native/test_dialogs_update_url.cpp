@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dialogs/update_url.h"
-#include "settings/site.h"
+#include "base/site.h"
 
 namespace {
 

@@ -256,7 +256,7 @@ TEST_F(PaintFixture, PaintPutsBackFontAndColoursAndLeavesGlyphModeTransparent) {
 }
 
 TEST_F(PaintFixture, LegacyModeDrawsEachRunWholeAndKeepsTheMode) {
-    Reader().font.displayBase = kDisplayBaseLegacy;
+    font.displayBase = kDisplayBaseLegacy;
     MakeView(0, 0, 300, 100);
     // Stored: alef, hiriq, bet (the point vanishes in a legacy font).
     ASSERT_EQ(Layout({{0x31, 0, {0x61, 0x15, 0x62}}}), 0);

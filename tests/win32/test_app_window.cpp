@@ -15,12 +15,12 @@
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
 #include "resources/app_ids.h"
-#include "settings/memory_registry.h"
+#include "base/memory_registry.h"
 #include "settings/reader_state.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
-#include "settings/site.h"
-#include "store/message.h"
+#include "base/site.h"
+#include "base/message.h"
 #include "view/text_view.h"
 
 namespace {

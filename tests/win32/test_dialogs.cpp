@@ -17,7 +17,7 @@
 #include "dialogs/update_url.h"
 #include "resources/dialog_ids.h"
 #include "settings/reader_state.h"
-#include "settings/site.h"
+#include "base/site.h"
 
 namespace {
 

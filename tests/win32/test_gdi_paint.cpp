@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "settings/reader_state.h"
 #include "store/article_store.h"
 #include "store/char_code.h"
-#include "store/resources.h"
+#include "base/resources.h"
 #include "view/gdi_surface_win32.h"
 #include "view/text_view.h"
 
@@ -336,9 +336,9 @@ uint8_t* LoadSample(int number, std::string* source) {
         UseDefaultResources();
         if (decoded) {
             // With the zero tail the layout expects.
-            auto* article = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailZeros + 1));
+            auto* article = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailBytes + 1));
             std::copy(decoded, decoded + length, article);
-            std::fill(article + length, article + length + kArticleTailZeros + 1, 0);
+            std::fill(article + length, article + length + kArticleTailBytes + 1, 0);
             PlainFree(decoded);
             *source = "corpus";
             return article;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "settings/reader_state.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
-#include "store/message.h"
+#include "base/message.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
-#include "store/message.h"
-#include "store/resources.h"
+#include "base/message.h"
+#include "base/resources.h"
 #include "tests/corpus_known_sizes.h"
 
 namespace {
