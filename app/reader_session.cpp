@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "store/article_store.h"
 #include "view/text_view.h"
 
 void ResetSession(ReaderSession* session) {
@@ -21,13 +22,18 @@ void ApplySettings(ReaderSession* session, const StoredSettings& values) {
     session->bottomLastPosition = values.bottomLastPosition;
     session->flags = values.flags;
     session->bottomSection = values.bottomSection;
+    session->fontSizeRepaired = values.fontSizeRepaired;
 }
 
 StoredSettings SessionSettings(const ReaderSession& session) {
     StoredSettings values{};
     values.font = session.font;
     std::memcpy(values.searchString, session.searchString, kSearchStringBytes);
-    values.lesson = session.lesson;
+    // A number past the last article warned at start-up; saved as it is it
+    // would warn at every start. Navigation moves only to articles it could
+    // show, so past the end nothing was shown: the first chapter.
+    values.lesson = session.lesson > kLastArticle ? kFirstArticle : session.lesson;
+    values.fontSizeRepaired = session.fontSizeRepaired;
     values.flags = session.flags;
     values.bottomSection = session.bottomSection;
     values.hasLastPosition = session.upperView != nullptr;

@@ -33,6 +33,7 @@ struct ReaderSession {
     TextView* lowerView;          // the commentary pane; owned
     TextView* currentView;        // the pane keys, Copy, Print and the search act on; null = upper
     bool quitting;                // save-and-quit ran: the views are gone
+    bool fontSizeRepaired;        // the stored size was unusable: save the size even when 0
     SessionHooks hooks;
 };
 
@@ -40,7 +41,8 @@ struct ReaderSession {
 void ResetSession(ReaderSession* session);
 // Takes the loaded values in.
 void ApplySettings(ReaderSession* session, const StoredSettings& values);
-// The values to store at exit: the panes' first rows from the views.
+// The values to store at exit: the panes' first rows from the views, and a
+// chapter for a current number that names no article.
 StoredSettings SessionSettings(const ReaderSession& session);
 
 // How the panes map codes: DisplayBase and the effective Reverse bit.

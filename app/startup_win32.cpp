@@ -12,6 +12,7 @@
 #include "resources/image_ids.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
+#include "settings/stored_checks.h"
 #include "base/site.h"
 #include "base/message.h"
 
@@ -39,13 +40,10 @@ bool PlatformRefused() {
     return info.dwPlatformId < VER_PLATFORM_WIN32_NT;
 }
 
-// The gutter enters sums like 2G and x + G; a stored value far beyond any
-// screen would overflow them.
-constexpr int32_t kMaxGutter = 1000;
-
+// A gutter that would leave a pane without a line is replaced by the
+// default (it is never written, so it is checked at every start).
 int32_t UsableGutter(int32_t gutter) {
-    if (gutter < 0) return 0;
-    return gutter > kMaxGutter ? kMaxGutter : gutter;
+    return UsableGutterWidth(gutter) ? gutter : kDefaultGutter;
 }
 
 void CreateReaderToolbar(ReaderWindow& reader, HWND mainWindow) {

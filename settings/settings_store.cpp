@@ -4,6 +4,7 @@
 
 #include "base/alloc.h"
 #include "settings/registry.h"
+#include "settings/stored_checks.h"
 
 namespace {
 // The key path below the test prefix, if one is set. False when too long.
@@ -235,7 +236,12 @@ StoredSettings LoadSettings() {
     CopySettingText(u"SearchString", r.searchString, kSearchStringBytes);
 
     r.font.size = ReadSettingInt(u"FontSize", 0);
+    if (!UsableFontSize(r.font.size)) {
+        r.font.size = 0;
+        r.fontSizeRepaired = true;
+    }
     r.font.displayBase = ReadSettingInt(u"FontAsciiBase", kDefaultFontAsciiBase);
+    if (!UsableDisplayBase(r.font.displayBase)) r.font.displayBase = kDefaultFontAsciiBase;
     r.lastPosition = static_cast<uint16_t>(ReadSettingInt(u"LastPosition", 0));
     r.flags = static_cast<uint32_t>(ReadSettingInt(u"Flags", static_cast<int32_t>(kDefaultFlags)));
     r.lesson = static_cast<uint16_t>(ReadSettingInt(u"Lesson", 0));
@@ -259,7 +265,7 @@ void SaveSettings(const StoredSettings& r) {
     face[31] = 0;
     if (face[0]) WriteSettingString(u"FontName", face);
 
-    if (r.font.size != 0) WriteSettingDword(u"FontSize", static_cast<uint32_t>(r.font.size));
+    if (r.font.size != 0 || r.fontSizeRepaired) WriteSettingDword(u"FontSize", static_cast<uint32_t>(r.font.size));
     if (r.font.displayBase != 0)
         WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(r.font.displayBase));
 

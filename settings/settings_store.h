@@ -81,15 +81,19 @@ struct StoredSettings {
     // The positions are saved only for panes that exist at exit.
     bool hasLastPosition;
     bool hasBottomLastPosition;
+    // A stored size the reader could not use became 0: write the 0 back.
+    bool fontSizeRepaired;
 };
 
 // The values of a registry with nothing stored.
 StoredSettings DefaultSettings();
 
-// Reads every value, each with its default when missing or unusable.
+// Reads every value, each with its default when missing or unusable (a font
+// size outside 0..144, a mapping mode other than 97, 224 and 1488, a
+// fraction code that is no fraction).
 StoredSettings LoadSettings();
 
 // Writes the values back: "Flags" and "BottomSection" always, the positions
 // when present, the others only when not zero or empty (so that the value
-// stored earlier survives).
+// stored earlier survives), except a repaired font size.
 void SaveSettings(const StoredSettings& values);

@@ -288,8 +288,10 @@ TEST_F(PaintFixture, EachViewPaintsInItsOwnDisplayMode) {
     TextView* mirrored = CreateTextView(&dc, &r, font, 0);
     ASSERT_NE(mirrored, nullptr);
     mirrored->reverse = true;
-    uint8_t* copy = static_cast<uint8_t*>(PlainAlloc(16));
-    std::memcpy(copy, view->text, 16);
+    // The same article: one record, its end and the zero tail.
+    const size_t size = 2 + 3 + 1 + 1 + kArticleTailBytes;
+    uint8_t* copy = static_cast<uint8_t*>(PlainAlloc(size));
+    std::memcpy(copy, view->text, size);
     ASSERT_EQ(LayoutText(mirrored, copy, true), kLayoutDone);
 
     dc.ClearCalls();

@@ -10,6 +10,7 @@
 #include "app/reader_session.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
+#include "settings/stored_checks.h"
 #include "base/site.h"
 #include "base/message.h"
 #include "base/platform.h"
@@ -425,6 +426,96 @@ TEST_F(SettingsTest, AllocationFailuresDuringLoadSaveNothing) {
     EXPECT_EQ(session.lesson, 9);
     EXPECT_EQ(session.flags, kDefaultFlags);
     EXPECT_EQ(session.font.faceName[0], 0);
+}
+
+// Values written by something else that the reader cannot use: what the
+// load gives the session, and what the exit save writes back.
+TEST_F(SettingsTest, UnusableStoredValuesAreRepairedAndWrittenBackRepaired) {
+    const auto sz = [](const std::u16string& s) { return Utf16Bytes(s, true); };
+    struct Case {
+        const char* what;
+        const char16_t* name;
+        uint32_t type;
+        std::vector<uint8_t> stored;
+        int32_t loaded;
+        std::vector<uint8_t> saved;
+    } cases[] = {
+        {"font size far too big", u"FontSize", kRegDword, Dword(1000), 0, Dword(0)},
+        {"negative font size", u"FontSize", kRegDword, Dword(0xFFFFFFFFu), 0, Dword(0)},
+        {"font size as letters", u"FontSize", kRegSz, sz(u"abc"), 0, Dword(0)},
+        {"largest usable size", u"FontSize", kRegDword, Dword(144), 144, Dword(144)},
+        {"no such mapping mode", u"FontAsciiBase", kRegDword, Dword(1489), 1488, Dword(1488)},
+        {"legacy mode kept", u"FontAsciiBase", kRegDword, Dword(97), 97, Dword(97)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reg.Clear();
+        Put(c.name, c.type, c.stored);
+        ResetSession(&session);
+        Load();
+        const int32_t got = std::u16string(c.name) == u"FontSize" ? session.font.size : session.font.displayBase;
+        EXPECT_EQ(got, c.loaded);
+        SaveAndQuit();
+        EXPECT_EQ(Stored(c.name), std::make_pair(kRegDword, c.saved));
+    }
+}
+
+TEST_F(SettingsTest, ANumberPastTheLastArticleIsSavedAsTheFirstChapter) {
+    for (const std::vector<uint8_t>& stored : {Dword(2000), Dword(65535), Utf16Bytes(u"abc", true)}) {
+        reg.Clear();
+        Put(u"Lesson", stored.size() == 4 ? kRegDword : kRegSz, stored);
+        ResetSession(&session);
+        Load();
+        EXPECT_GT(session.lesson, 1050);  // start-up still warns about it
+        SaveAndQuit();
+        EXPECT_EQ(Stored(u"Lesson").second, Dword(1));
+    }
+    reg.Clear();
+    reg.PutDword(kProductKey, u"Lesson", 1050);  // the last commentary names an article: kept
+    ResetSession(&session);
+    Load();
+    SaveAndQuit();
+    EXPECT_EQ(Stored(u"Lesson").second, Dword(1050));
+}
+
+TEST(StoredChecks, GutterAndPlacement) {
+    EXPECT_TRUE(UsableGutterWidth(0));
+    EXPECT_TRUE(UsableGutterWidth(10));
+    EXPECT_TRUE(UsableGutterWidth(100));
+    EXPECT_FALSE(UsableGutterWidth(-1));
+    EXPECT_FALSE(UsableGutterWidth(1000));
+    EXPECT_FALSE(UsableGutterWidth(100000));
+
+    const PlacementRect screens[] = {{0, 0, 1280, 994}, {1280, 0, 2304, 768}};
+    struct Case {
+        const char* what;
+        int32_t left, top, width, height, show;
+        bool move, centre;
+        int32_t shown;
+    } cases[] = {
+        {"nothing stored", 0, 0, 0, 0, 1, false, false, 1},
+        {"a usable place", 100, 80, 800, 600, 1, true, false, 1},
+        {"on the second screen", 1500, 100, 600, 500, 3, true, false, 3},
+        {"width without height", 100, 80, 800, 0, 1, false, true, 1},
+        {"height without width", 100, 80, 0, 600, 1, false, true, 1},
+        {"too small to use", 100, 80, 112, 27, 1, false, true, 1},
+        {"off every screen", -5000, -4000, 800, 600, 1, false, true, 1},
+        {"minimised", 100, 80, 800, 600, 2, true, false, 1},
+        {"minimised without focus", 100, 80, 800, 600, 7, true, false, 1},
+        {"hidden", 100, 80, 800, 600, 0, true, false, 1},
+        {"force-minimised", 100, 80, 800, 600, 11, true, false, 1},
+        {"unknown command", 100, 80, 800, 600, 99, true, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Placement p = CheckPlacement(c.left, c.top, c.width, c.height, c.show, 5, screens, 2);
+        EXPECT_EQ(p.move, c.move);
+        EXPECT_EQ(p.centre, c.centre);
+        EXPECT_EQ(p.showCommand, c.shown);
+        if (c.move) {
+            EXPECT_EQ(p.width, c.width);
+        }
+    }
 }
 
 TEST(SiteTest, AddressesNameOneSite) {
