@@ -204,6 +204,7 @@ void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
     PAINTSTRUCT ps;
     HDC target = dc ? dc : BeginPaint(window, &ps);
     if (Alive(reader) && target) {
+        const double started = TraceClock();
         ReaderSession& s = reader.session;
         if (flags & kPaintClearClient) {
             RECT client{};
@@ -214,6 +215,8 @@ void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
         if ((flags & kPaintUpper) && s.upperView) PaintTextView(s.upperView, (flags & kPaintEraseUpper) != 0);
         if (flags & kPaintLower) PaintLowerSection(reader, target);
         TraceMarker("painted 0x%03X", static_cast<unsigned>(flags));
+        const double ended = TraceClock();
+        TraceMarker("clock painted 0x%03X %.3f %.3f", static_cast<unsigned>(flags), ended, ended - started);
         if (reader.paintObserver) reader.paintObserver(flags);
     }
     if (!dc) EndPaint(window, &ps);

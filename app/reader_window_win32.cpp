@@ -272,6 +272,7 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_KEYDOWN:
             return OnKeyDown(*reader, wParam);
         case WM_COMMAND: {
+            TraceMarker("clock command %u %.3f", static_cast<unsigned>(LOWORD(wParam)), TraceClock());
             int notHandled = HandleCommand(*reader, LOWORD(wParam));
             TraceMarker("command %u", static_cast<unsigned>(LOWORD(wParam)));
             if (notHandled == 0) return 0;

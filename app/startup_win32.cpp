@@ -140,6 +140,8 @@ HWND StartReader(ReaderWindow& reader, int showCommand) {
 WPARAM RunMessageLoop(HACCEL accelerators) {
     MSG msg{};
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+            TraceMarker("clock key %u %.3f", static_cast<unsigned>(msg.wParam), TraceClock());
         if (accelerators && TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) {
             // Wine's DefWindowProc saw Alt go down; without the key-up of the
             // eaten key it enters menu mode when Alt is released.
@@ -161,6 +163,7 @@ int ReaderMain(HINSTANCE instance, int showCommand) {
     reader.instance = instance;
     reader.startShowCommand = showCommand;
     TraceMarker("start");
+    TraceMarker("clock start %.3f", TraceClock());
     if (PlatformRefused()) {
         TraceMarker("refused");
         MessageRequest box;

@@ -18,3 +18,15 @@ void TraceMarker(const char* format, ...) {
     wide[i] = 0;
     OutputDebugStringW(wide);
 }
+
+double TraceClock() {
+    static LARGE_INTEGER frequency{};
+    static LARGE_INTEGER origin{};
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    if (frequency.QuadPart == 0) {
+        if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart == 0) frequency.QuadPart = 1;
+        origin = now;
+    }
+    return static_cast<double>(now.QuadPart - origin.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}

@@ -20,7 +20,21 @@
 //                                     its dialog closed)
 //   "kelvar: layout W H"              LayoutPanes for a client of W x H
 //   "kelvar: quit"                    the main window is being destroyed
+//
+// Timed markers carry the high-resolution clock in milliseconds since the
+// process started (three decimals), so a driver can take the reader's own
+// figures without counting its own latency:
+//
+//   "kelvar: clock start T"           entry point reached
+//   "kelvar: clock key K T"           WM_KEYDOWN / WM_SYSKEYDOWN of virtual key
+//                                     K taken from the queue
+//   "kelvar: clock command N T"       WM_COMMAND N reached the window
+//   "kelvar: clock painted 0xFFF T D" PaintPanes with these flags ended at T
+//                                     after D milliseconds
 #pragma once
 
 // Writes "kelvar: " followed by the formatted text.
 void TraceMarker(const char* format, ...);
+// Milliseconds since the first call (the entry point makes it), from the
+// performance counter.
+double TraceClock();
