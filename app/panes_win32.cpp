@@ -53,7 +53,153 @@ void MoveBar(HWND bar, int32_t x, int32_t y, int32_t width, int32_t height) {
     MoveWindow(bar, x, y, std::max(0, width), std::max(0, height), TRUE);
 }
 
+// The client area below the toolbar's last row, split at the band: the
+// upper area is white with the upper pane, the lower one holds the band,
+// the near-white fill and the lower pane. Together they are what a paint
+// covers; the toolbar and the scroll bars paint themselves.
+struct PaintAreas {
+    RECT client;
+    int32_t top;
+    RECT upper;
+    RECT lower;
+};
+
+PaintAreas AreasOf(const ReaderWindow& reader) {
+    PaintAreas a{};
+    GetClientRect(reader.mainWindow, &a.client);
+    const int32_t height = a.client.bottom;
+    // Where the white fill of code 0x200 starts.
+    a.top = reader.toolbar ? std::clamp<int32_t>(ToolbarHeight(reader) - 1, 0, height) : 0;
+    const int32_t split = std::clamp<int32_t>(reader.panes.bandTop, a.top, height);
+    a.upper = RECT{0, a.top, a.client.right, split};
+    a.lower = RECT{0, split, a.client.right, height};
+    return a;
+}
+
+void CutArea(HRGN region, const RECT& r) {
+    HRGN part = CreateRectRgnIndirect(&r);
+    if (!part) return;
+    CombineRgn(region, region, part, RGN_DIFF);
+    DeleteObject(part);
+}
+
+void JoinArea(HRGN region, const RECT& r) {
+    HRGN part = CreateRectRgnIndirect(&r);
+    if (!part) return;
+    CombineRgn(region, region, part, RGN_OR);
+    DeleteObject(part);
+}
+
+// The rectangles of the visible children (toolbar, scroll bars), in client
+// coordinates.
+template <typename Visit>
+void ForEachChild(HWND window, Visit visit) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        RECT r;
+        if (!GetWindowRect(child, &r)) continue;
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        visit(r);
+    }
+}
+
+// The children keep their own pixels.
+void SubtractChildren(HWND window, HRGN region) {
+    ForEachChild(window, [region](const RECT& r) { CutArea(region, r); });
+}
+
+bool EnsurePaneBuffer(ReaderWindow& reader, int32_t width, int32_t height) {
+    PaneBuffer& b = reader.paneBuffer;
+    if (b.disabled || width <= 0 || height <= 0 || !reader.paneDc) return false;
+    if (b.dc && b.width == width && b.height == height) return true;
+    const bool disabled = b.disabled;
+    ReleasePaneBuffer(&b);
+    b.disabled = disabled;
+    b.dc = CreateCompatibleDC(reader.paneDc);
+    b.bitmap = b.dc ? CreateCompatibleBitmap(reader.paneDc, width, height) : nullptr;
+    if (!b.bitmap) {
+        ReleasePaneBuffer(&b);
+        b.disabled = disabled;
+        return false;
+    }
+    b.firstBitmap = SelectObject(b.dc, b.bitmap);
+    b.width = width;
+    b.height = height;
+    return true;
+}
+
+// The views draw through the window's surface; for a paint it points at the
+// canvas, which takes over the settings that persist on the window's dc
+// (the background mode the glyph painter leaves, colours, alignment) and
+// hands them back afterwards, as if the paint had been made on that dc.
+void CopyTextState(HDC from, HDC to) {
+    SetBkMode(to, GetBkMode(from));
+    SetBkColor(to, GetBkColor(from));
+    SetTextColor(to, GetTextColor(from));
+    SetTextAlign(to, GetTextAlign(from));
+}
+
+void PointSurfaceAt(ReaderWindow& reader, HDC canvas) {
+    if (!reader.paneDc || canvas == reader.paneDc) return;
+    CopyTextState(reader.paneDc, canvas);
+    reader.surface.set_dc(canvas);
+}
+
+void PointSurfaceBack(ReaderWindow& reader, HDC canvas) {
+    if (!reader.paneDc || canvas == reader.paneDc) return;
+    CopyTextState(canvas, reader.paneDc);
+    reader.surface.set_dc(reader.paneDc);
+}
+
+void DrawPanes(ReaderWindow& reader, HDC canvas, uint32_t flags, const PaintAreas& areas) {
+    ReaderSession& s = reader.session;
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    PointSurfaceAt(reader, canvas);
+    if (flags & kPaintClearClient) {
+        RECT r = areas.client;
+        r.top = areas.top;
+        FillRect(canvas, &r, white);
+    }
+    // Each area is drawn whole, from its background up, so what reaches the
+    // window never depends on what the window showed before.
+    if (flags & kPaintUpper) {
+        FillRect(canvas, &areas.upper, white);
+        if (s.upperView) PaintTextView(s.upperView, (flags & kPaintEraseUpper) != 0);
+    }
+    if (flags & kPaintLower) {
+        FillRect(canvas, &areas.lower, white);
+        PaintLowerSection(reader, canvas);
+    }
+    PointSurfaceBack(reader, canvas);
+}
+
+// One blit of what this paint drew, leaving the children alone.
+void BlitPainted(ReaderWindow& reader, HDC target, uint32_t flags, const PaintAreas& areas) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (!region) return;
+    if (flags & kPaintClearClient) JoinArea(region, RECT{0, areas.top, areas.client.right, areas.client.bottom});
+    if (flags & kPaintUpper) JoinArea(region, areas.upper);
+    if (flags & kPaintLower) JoinArea(region, areas.lower);
+    SubtractChildren(reader.mainWindow, region);
+    RECT box;
+    if (GetRgnBox(region, &box) != NULLREGION) {
+        ExtSelectClipRgn(target, region, RGN_AND);
+        BitBlt(target, box.left, box.top, box.right - box.left, box.bottom - box.top, reader.paneBuffer.dc,
+               box.left, box.top, SRCCOPY);
+        SelectClipRgn(target, nullptr);
+    }
+    DeleteObject(region);
+}
+
 }  // namespace
+
+void ReleasePaneBuffer(PaneBuffer* buffer) {
+    if (!buffer) return;
+    if (buffer->dc && buffer->firstBitmap) SelectObject(buffer->dc, buffer->firstBitmap);
+    if (buffer->bitmap) DeleteObject(buffer->bitmap);
+    if (buffer->dc) DeleteDC(buffer->dc);
+    *buffer = PaneBuffer{};
+}
 
 int32_t ToolbarHeight(const ReaderWindow& reader) {
     RECT r;
@@ -205,21 +351,50 @@ void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
     HDC target = dc ? dc : BeginPaint(window, &ps);
     if (Alive(reader) && target) {
         const double started = TraceClock();
-        ReaderSession& s = reader.session;
-        if (flags & kPaintClearClient) {
-            RECT client{};
-            GetClientRect(window, &client);
-            if (reader.toolbar) client.top += ToolbarHeight(reader) - 1;
-            FillRect(target, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        }
-        if ((flags & kPaintUpper) && s.upperView) PaintTextView(s.upperView, (flags & kPaintEraseUpper) != 0);
-        if (flags & kPaintLower) PaintLowerSection(reader, target);
-        TraceMarker("painted 0x%03X", static_cast<unsigned>(flags));
+        const PaintAreas areas = AreasOf(reader);
+        const bool buffered = EnsurePaneBuffer(reader, areas.client.right, areas.client.bottom);
+        // Without a bitmap (none to be had, or a 0 x 0 client) the same
+        // drawing goes straight onto the window.
+        DrawPanes(reader, buffered ? reader.paneBuffer.dc : target, flags, areas);
+        if (buffered) BlitPainted(reader, target, flags, areas);
         const double ended = TraceClock();
+        TraceMarker("painted 0x%03X", static_cast<unsigned>(flags));
         TraceMarker("clock painted 0x%03X %.3f %.3f", static_cast<unsigned>(flags), ended, ended - started);
         if (reader.paintObserver) reader.paintObserver(flags);
     }
     if (!dc) EndPaint(window, &ps);
+}
+
+bool ErasePaneBackground(ReaderWindow& reader, HDC dc) {
+    if (!Alive(reader) || !dc) return false;
+    const PaintAreas areas = AreasOf(reader);
+    HRGN rest = CreateRectRgnIndirect(&areas.client);
+    if (!rest) return false;
+    const RECT painted{0, areas.top, areas.client.right, areas.client.bottom};
+    CutArea(rest, painted);
+    // The paint's blit leaves the children alone; under them the window
+    // erases as it always did (the toolbar shows that erase as its
+    // background).
+    ForEachChild(reader.mainWindow, [rest](const RECT& r) { JoinArea(rest, r); });
+    FillRgn(dc, rest, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DeleteObject(rest);
+    return true;
+}
+
+void ApplyFontToPaneViews(ReaderWindow& reader) {
+    ReaderSession& s = reader.session;
+    if (!Alive(reader)) return;
+    // The views lay out and paint themselves with the new font; that paint
+    // goes into the bitmap, and the repaint below puts the panes on the
+    // window as a move would: the lower one on its tint, not erased white.
+    RECT client{};
+    GetClientRect(reader.mainWindow, &client);
+    const bool buffered = EnsurePaneBuffer(reader, client.right, client.bottom);
+    if (buffered) PointSurfaceAt(reader, reader.paneBuffer.dc);
+    if (s.upperView) SetTextViewFont(s.upperView, s.font);
+    if (s.lowerView) SetTextViewFont(s.lowerView, s.font);
+    if (buffered) PointSurfaceBack(reader, reader.paneBuffer.dc);
+    RepaintPanes(reader, kRepaintAll);
 }
 
 void PaintLowerSection(ReaderWindow& reader, HDC dc) {
@@ -283,7 +458,15 @@ void UpdateBothScrollBars(ReaderWindow& reader) {
 
 void HandleClick(ReaderWindow& reader, int32_t x, int32_t y) {
     if (!Alive(reader) || !reader.session.upperView) return;
-    if (ClickScroll(reader, reader.session.upperView, x, y, true) == 0) ClickLower(reader, x, y);
+    // The upper pane's move is repainted through the panes (erased first, as
+    // the view would do itself), so that it goes off screen too.
+    TextView* upper = reader.session.upperView;
+    const uint16_t before = upper->firstRow;
+    if (ClickScroll(reader, upper, x, y, false) == 0) {
+        ClickLower(reader, x, y);
+        return;
+    }
+    if (upper->firstRow != before) RepaintPanes(reader, kRepaintUpperPane);
 }
 
 void ClickLower(ReaderWindow& reader, int32_t x, int32_t y) {
@@ -309,6 +492,7 @@ int ClickScroll(ReaderWindow& reader, TextView* view, int32_t x, int32_t y, bool
 }
 
 void ReleasePaneDc(ReaderWindow& reader) {
+    ReleasePaneBuffer(&reader.paneBuffer);
     if (reader.paneDc) ReleaseDC(reader.mainWindow, reader.paneDc);
     reader.paneDc = nullptr;
     // The views outlive the dc until save-and-quit; their font releases must

@@ -20,6 +20,11 @@ void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height);
 void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags);
 void PaintLowerSection(ReaderWindow& reader, HDC dc);
 void RepaintPanes(ReaderWindow& reader, uint32_t flags);
+// WM_ERASEBKGND: erases only what no paint covers (above the panes' area,
+// outside the children); false when the platform's own erase should run.
+bool ErasePaneBackground(ReaderWindow& reader, HDC dc);
+// A new font in both views, then both panes repainted as after a move.
+void ApplyFontToPaneViews(ReaderWindow& reader);
 // The bar follows view (its range and position).
 void UpdateScrollBar(ReaderWindow& reader, HWND bar, const TextView* view);
 // The current pane's bar follows the current pane.
@@ -37,5 +42,6 @@ HWND CurrentBar(const ReaderWindow& reader);
 void MakePaneCurrent(ReaderWindow& reader, TextView* view);
 // Height of the toolbar's window rectangle, 0 without a toolbar.
 int32_t ToolbarHeight(const ReaderWindow& reader);
-// The device context both TextViews draw through; released at WM_DESTROY.
+// The device context both TextViews draw through, and the panes' bitmap;
+// released at WM_DESTROY.
 void ReleasePaneDc(ReaderWindow& reader);

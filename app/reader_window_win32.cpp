@@ -146,8 +146,7 @@ ReaderWindow* ReaderWindowOf(HWND window) {
 void ApplyFontToPanes(ReaderWindow& reader) {
     ReaderSession& r = reader.session;
     if (r.quitting) return;
-    if (r.upperView) SetTextViewFont(r.upperView, r.font);
-    if (r.lowerView) SetTextViewFont(r.lowerView, r.font);
+    ApplyFontToPaneViews(reader);
 }
 
 void SaveSettingsAndQuit(ReaderWindow& reader) {
@@ -266,6 +265,9 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_PAINT:
             PaintPanes(*reader, reinterpret_cast<HDC>(wParam), kRepaintWindow);
             return 0;
+        case WM_ERASEBKGND:
+            if (ErasePaneBackground(*reader, reinterpret_cast<HDC>(wParam))) return 1;
+            break;
         case WM_HELP:
             ShowAboutDialog(window);
             return 0;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "app/pane_buffer_win32.h"
 #include "app/pane_layout.h"
 #include "app/reader_session.h"
 #include "view/gdi_surface_win32.h"
@@ -29,7 +30,8 @@ struct ReaderWindow {
     HWND toolbar = nullptr;
     HBITMAP markers[kMarkerCount] = {};  // loaded with the settings, deleted at save-and-quit
     HDC paneDc = nullptr;                // the window's dc both panes draw through
-    GdiSurface surface{nullptr};         // over paneDc
+    GdiSurface surface{nullptr};         // over paneDc (the pane bitmap's dc during a paint)
+    PaneBuffer paneBuffer;               // the panes are painted here, then blitted
     PaneLayout panes{};
     WNDPROC previousBarProc = nullptr;  // of the scroll-bar class
     int32_t dialogWidth = 0;            // reference size for the Choose Section dialog
