@@ -112,17 +112,33 @@ bool EnsurePaneBuffer(ReaderWindow& reader, int32_t width, int32_t height) {
     PaneBuffer& b = reader.paneBuffer;
     if (b.disabled || width <= 0 || height <= 0 || !reader.paneDc) return false;
     if (b.dc && b.width == width && b.height == height) return true;
-    const bool disabled = b.disabled;
-    ReleasePaneBuffer(&b);
-    b.disabled = disabled;
-    b.dc = CreateCompatibleDC(reader.paneDc);
-    b.bitmap = b.dc ? CreateCompatibleBitmap(reader.paneDc, width, height) : nullptr;
-    if (!b.bitmap) {
+    HBITMAP bitmap = CreateCompatibleBitmap(reader.paneDc, width, height);
+    if (!bitmap) {
         ReleasePaneBuffer(&b);
-        b.disabled = disabled;
         return false;
     }
-    b.firstBitmap = SelectObject(b.dc, b.bitmap);
+    if (!b.dc) {
+        b.dc = CreateCompatibleDC(reader.paneDc);
+        if (!b.dc) {
+            DeleteObject(bitmap);
+            return false;
+        }
+    }
+    // The last picture comes along (a resize shows it until the new one is
+    // painted), on white where the bitmap grew.
+    HDC copy = b.bitmap ? CreateCompatibleDC(reader.paneDc) : nullptr;
+    HGDIOBJ previous = copy ? SelectObject(copy, bitmap) : nullptr;
+    if (previous) {
+        RECT all{0, 0, width, height};
+        FillRect(copy, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        BitBlt(copy, 0, 0, std::min(width, b.width), std::min(height, b.height), b.dc, 0, 0, SRCCOPY);
+        SelectObject(copy, previous);
+    }
+    if (copy) DeleteDC(copy);
+    HGDIOBJ replaced = SelectObject(b.dc, bitmap);
+    if (!b.firstBitmap) b.firstBitmap = replaced;
+    if (b.bitmap) DeleteObject(b.bitmap);
+    b.bitmap = bitmap;
     b.width = width;
     b.height = height;
     return true;
@@ -191,6 +207,26 @@ void BlitPainted(ReaderWindow& reader, HDC target, uint32_t flags, const PaintAr
     DeleteObject(region);
 }
 
+// Draws the areas of flags, into the bitmap when there is one and then onto
+// target in one blit, or straight onto target without one.
+void DrawAndBlit(ReaderWindow& reader, HDC target, uint32_t flags) {
+    const PaintAreas areas = AreasOf(reader);
+    if (EnsurePaneBuffer(reader, areas.client.right, areas.client.bottom)) {
+        DrawPanes(reader, reader.paneBuffer.dc, flags, areas);
+        BlitPainted(reader, target, flags, areas);
+        return;
+    }
+    // Straight onto the window, around the children as the blit goes.
+    HRGN outside = CreateRectRgnIndirect(&areas.client);
+    if (outside) {
+        SubtractChildren(reader.mainWindow, outside);
+        ExtSelectClipRgn(target, outside, RGN_AND);
+        DeleteObject(outside);
+    }
+    DrawPanes(reader, target, flags, areas);
+    if (outside) SelectClipRgn(target, nullptr);
+}
+
 }  // namespace
 
 void ReleasePaneBuffer(PaneBuffer* buffer) {
@@ -198,7 +234,11 @@ void ReleasePaneBuffer(PaneBuffer* buffer) {
     if (buffer->dc && buffer->firstBitmap) SelectObject(buffer->dc, buffer->firstBitmap);
     if (buffer->bitmap) DeleteObject(buffer->bitmap);
     if (buffer->dc) DeleteDC(buffer->dc);
-    *buffer = PaneBuffer{};
+    buffer->dc = nullptr;
+    buffer->bitmap = nullptr;
+    buffer->firstBitmap = nullptr;
+    buffer->width = 0;
+    buffer->height = 0;
 }
 
 int32_t ToolbarHeight(const ReaderWindow& reader) {
@@ -321,6 +361,20 @@ void LayoutPanes(ReaderWindow& reader, uint32_t size) {
     SplitPanes(reader, &width, &height);
     ResizeTextView(s.upperView, width, height);
     UpdateBothScrollBars(reader);
+    // A new size is painted at once rather than when WM_PAINT comes round:
+    // the platform shows the resized window in between (during a live
+    // resize, every other frame), and it would show it empty.
+    if (size != kLayoutReuseSize && IsWindowVisible(reader.mainWindow) && !IsIconic(reader.mainWindow)) {
+        HDC dc = GetDC(reader.mainWindow);
+        if (dc) {
+            PaintPanes(reader, dc, kRepaintWindow);
+            ReleaseDC(reader.mainWindow, dc);
+            // What WM_PAINT would draw there is up already.
+            const PaintAreas areas = AreasOf(reader);
+            const RECT painted{0, areas.top, areas.client.right, areas.client.bottom};
+            ValidateRect(reader.mainWindow, &painted);
+        }
+    }
 }
 
 void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height) {
@@ -347,37 +401,54 @@ void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height) {
 
 void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
     HWND window = reader.mainWindow;
+    PaneBuffer& b = reader.paneBuffer;
     PAINTSTRUCT ps;
+    const double started = TraceClock();
+    b.inBeginPaint = !dc;
+    b.erasePainted = false;
     HDC target = dc ? dc : BeginPaint(window, &ps);
+    b.inBeginPaint = false;
     if (Alive(reader) && target) {
-        const double started = TraceClock();
-        const PaintAreas areas = AreasOf(reader);
-        const bool buffered = EnsurePaneBuffer(reader, areas.client.right, areas.client.bottom);
-        // Without a bitmap (none to be had, or a 0 x 0 client) the same
-        // drawing goes straight onto the window.
-        DrawPanes(reader, buffered ? reader.paneBuffer.dc : target, flags, areas);
-        if (buffered) BlitPainted(reader, target, flags, areas);
+        // The erase BeginPaint asked for has put this very picture up already.
+        if (!b.erasePainted) DrawAndBlit(reader, target, flags);
         const double ended = TraceClock();
         TraceMarker("painted 0x%03X", static_cast<unsigned>(flags));
         TraceMarker("clock painted 0x%03X %.3f %.3f", static_cast<unsigned>(flags), ended, ended - started);
         if (reader.paintObserver) reader.paintObserver(flags);
     }
+    b.erasePainted = false;
     if (!dc) EndPaint(window, &ps);
 }
 
 bool ErasePaneBackground(ReaderWindow& reader, HDC dc) {
     if (!Alive(reader) || !dc) return false;
+    if (WindowFromDC(dc) != reader.mainWindow) {
+        // A child (the toolbar) asking its parent for its background: white,
+        // as the window's own erase always gave it.
+        RECT box;
+        if (GetClipBox(dc, &box) != ERROR) FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        return true;
+    }
     const PaintAreas areas = AreasOf(reader);
     HRGN rest = CreateRectRgnIndirect(&areas.client);
     if (!rest) return false;
-    const RECT painted{0, areas.top, areas.client.right, areas.client.bottom};
-    CutArea(rest, painted);
-    // The paint's blit leaves the children alone; under them the window
-    // erases as it always did (the toolbar shows that erase as its
-    // background).
+    CutArea(rest, RECT{0, areas.top, areas.client.right, areas.client.bottom});
+    // Under the children the window erases as it always did (the toolbar
+    // shows that as its background); the paint's blit leaves them alone.
     ForEachChild(reader.mainWindow, [rest](const RECT& r) { JoinArea(rest, r); });
     FillRgn(dc, rest, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     DeleteObject(rest);
+    // The picture goes up with the erase: the platform may show the window
+    // between the erase and the paint (it does during a live resize), and
+    // then it would show it empty. A paint's own erase draws it; any other
+    // (a child moving) puts back the last one, which the paint renews.
+    PaneBuffer& b = reader.paneBuffer;
+    if (b.inBeginPaint) {
+        DrawAndBlit(reader, dc, kRepaintWindow);
+        b.erasePainted = true;
+    } else if (b.dc) {
+        BlitPainted(reader, dc, kRepaintWindow, areas);
+    }
     return true;
 }
 

@@ -337,3 +337,32 @@ bool FakeSurface::BlitBitmap(BitmapHandle bitmap, int x, int y, int width, int h
     call.rect = Rect{x, y, x + width, y + height};
     return bitmap != nullptr;
 }
+
+bool FakeSurface::DrawGlyphsAt(const uint16_t* glyphs, const int32_t* x, int n, int y, const Rect& clip) {
+    Call& call = Record(CallKind::DrawGlyphs);
+    call.y = y;
+    call.rect = clip;
+    if (!glyphs || !x || n <= 0) return false;
+    if (recording) {
+        call.glyphs.assign(glyphs, glyphs + n);
+        call.x.assign(x, x + n);
+    }
+    return true;
+}
+
+bool FakeSurface::GlyphIndexOf(char16_t unit, uint16_t* glyph) {
+    Call& call = Record(CallKind::GlyphIndex);
+    call.units.assign(1, unit);
+    const int g = glyphFn ? glyphFn(SpecOf(font_), unit) : unit;
+    if (g < 0 || g > 0xFFFF || !glyph) return false;
+    *glyph = static_cast<uint16_t>(g);
+    return true;
+}
+
+int FakeSurface::ShapeCluster(const char16_t* units, int n, ShapedGlyph* glyphs, int maxGlyphs) {
+    Call& call = Record(CallKind::Shape);
+    if (units && n > 0 && recording) call.units.assign(units, static_cast<size_t>(n));
+    if (!shapeFn || !units || n <= 0 || !glyphs || maxGlyphs <= 0) return 0;
+    const int got = shapeFn(SpecOf(font_), units, n, glyphs, maxGlyphs);
+    return got < 0 || got > maxGlyphs ? 0 : got;
+}

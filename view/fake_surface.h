@@ -34,14 +34,20 @@ public:
         SelectPen,
         Rectangle,
         Blit,
+        DrawGlyphs,  // DrawGlyphsAt
+        GlyphIndex,  // GlyphIndexOf
+        Shape,       // ShapeCluster
     };
 
     struct Call {
         CallKind kind;
         std::u16string units;    // text drawn or measured
-        Rect rect{};             // draw/fill/rectangle/blit box
+        Rect rect{};             // draw/fill/rectangle/blit box; the clip of glyphs put down
+        std::vector<uint16_t> glyphs;  // glyphs put down, and their origins
+        std::vector<int> x;
+        int y = 0;
         uint32_t format = 0;     // DrawText format
-        int value = 0;           // mode, max extent, stock id, pen width ...
+        int value = 0;           // mode, max extent, stock id, pen width, glyph index ...
         Colour colour = 0;       // colour argument
         void* handle = nullptr;  // handle argument (font, brush, pen, bitmap)
         // State at the time of the call.
@@ -71,6 +77,14 @@ public:
     std::function<TextMetrics(const FontSpec* fontSpec)> metricsFn;         // ... unless set
     std::function<CharAbc(const FontSpec* fontSpec, char16_t unit)> abcFn;  // default: 0, advance, 0
     int logPixelsY = 96;
+    // Glyphs are put down by index (DrawGlyphsAt) instead of drawn with
+    // DrawTextUnits.
+    bool placesGlyphs = false;
+    // The glyph of a unit in a font, -1 for none; default: the unit's value.
+    std::function<int(const FontSpec* fontSpec, char16_t unit)> glyphFn;
+    // What the platform's shaping makes of a cluster; default: nothing (0).
+    std::function<int(const FontSpec* fontSpec, const char16_t* units, int n, ShapedGlyph* glyphs, int maxGlyphs)>
+        shapeFn;
     bool recording = true;   // false: keep state, record nothing (benchmarks)
     long failFontAfter = 0;  // the n-th font creation from now fails (1 = the next)
     bool failAllFonts = false;
@@ -126,6 +140,10 @@ public:
     PenHandle SelectPenHandle(PenHandle pen) override;
     bool DrawRectangle(int left, int top, int right, int bottom) override;
     bool BlitBitmap(BitmapHandle bitmap, int x, int y, int width, int height) override;
+    bool PlacesGlyphs() override { return placesGlyphs; }
+    bool DrawGlyphsAt(const uint16_t* glyphs, const int32_t* x, int n, int y, const Rect& clip) override;
+    bool GlyphIndexOf(char16_t unit, uint16_t* glyph) override;
+    int ShapeCluster(const char16_t* units, int n, ShapedGlyph* glyphs, int maxGlyphs) override;
 
     // Colour of a solid brush, or of a stock brush (white/black); kColourInvalid if unknown.
     Colour BrushColour(BrushHandle brush) const;

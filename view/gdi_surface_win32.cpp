@@ -40,7 +40,9 @@ FontHandle GdiSurface::SelectFontHandle(FontHandle font) {
 }
 
 void GdiSurface::DeleteFontHandle(FontHandle font) {
-    if (font) DeleteObject(ToHfont(font));
+    if (!font) return;
+    if (shaper_) shaper_->Forget(ToHfont(font));
+    DeleteObject(ToHfont(font));
 }
 
 FontHandle GdiSurface::CurrentFont() {
@@ -179,4 +181,40 @@ bool GdiSurface::BlitBitmap(BitmapHandle bitmap, int x, int y, int width, int he
     SelectObject(mem, old);
     DeleteDC(mem);
     return ok != 0;
+}
+
+bool GdiSurface::DrawGlyphsAt(const uint16_t* glyphs, const int32_t* x, int n, int y, const Rect& clip) {
+    if (!glyphs || !x || n <= 0) return false;
+    // One call: each glyph's origin is the one before it moved by its dx.
+    constexpr int kChunk = 256;
+    const RECT r = ToRect(clip);
+    bool ok = true;
+    for (int start = 0; start < n; start += kChunk) {
+        const int count = n - start < kChunk ? n - start : kChunk;
+        WORD ids[kChunk];
+        INT dx[kChunk];
+        for (int i = 0; i < count; ++i) {
+            ids[i] = glyphs[start + i];
+            dx[i] = i + 1 < count ? x[start + i + 1] - x[start + i] : 0;
+        }
+        ok = ExtTextOutW(dc_, x[start], y, ETO_CLIPPED | ETO_GLYPH_INDEX, &r, reinterpret_cast<const wchar_t*>(ids),
+                         static_cast<UINT>(count), dx) != 0 && ok;
+    }
+    return ok;
+}
+
+bool GdiSurface::GlyphIndexOf(char16_t unit, uint16_t* glyph) {
+    if (!glyph) return false;
+    const wchar_t u = static_cast<wchar_t>(unit);
+    WORD g = 0xFFFF;
+    if (GetGlyphIndicesW(dc_, &u, 1, &g, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR || g == 0xFFFF) return false;
+    *glyph = g;
+    return true;
+}
+
+int GdiSurface::ShapeCluster(const char16_t* units, int n, ShapedGlyph* glyphs, int maxGlyphs) {
+    if (!shapesClusters_) return 0;
+    if (!shaper_) shaper_ = std::make_unique<ClusterShaper>();
+    return shaper_->Shape(dc_, static_cast<HFONT>(GetCurrentObject(dc_, OBJ_FONT)), W(units), n, glyphs,
+                          maxGlyphs);
 }

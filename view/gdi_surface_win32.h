@@ -4,15 +4,26 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
+
+#include "view/cluster_shaper_win32.h"
 #include "view/surface.h"
 
 class GdiSurface final : public Surface {
 public:
     explicit GdiSurface(HDC dc) : dc_(dc) {}
+    GdiSurface(GdiSurface&&) = default;
+    GdiSurface& operator=(GdiSurface&&) = default;
 
     HDC dc() const { return dc_; }
-    // Points the surface at another dc (the same window's after a re-get).
+    // Points the surface at another dc (the same window's after a re-get,
+    // the panes' bitmap for a paint). Fonts are not bound to a dc: the ones
+    // made through this surface serve every dc it is pointed at.
     void set_dc(HDC dc) { dc_ = dc; }
+    // Tests compare the two ways of putting glyphs down, and the placement
+    // with and without the shaping engine.
+    void set_places_glyphs(bool on) { placesGlyphs_ = on; }
+    void set_shapes_clusters(bool on) { shapesClusters_ = on; }
 
     // Handle conversions for Win32 callers that mix surface and GDI calls.
     static HFONT ToHfont(FontHandle font) { return reinterpret_cast<HFONT>(font); }
@@ -48,6 +59,14 @@ public:
 
     bool BlitBitmap(BitmapHandle bitmap, int x, int y, int width, int height) override;
 
+    bool PlacesGlyphs() override { return placesGlyphs_; }
+    bool DrawGlyphsAt(const uint16_t* glyphs, const int32_t* x, int n, int y, const Rect& clip) override;
+    bool GlyphIndexOf(char16_t unit, uint16_t* glyph) override;
+    int ShapeCluster(const char16_t* units, int n, ShapedGlyph* glyphs, int maxGlyphs) override;
+
 private:
     HDC dc_;
+    bool placesGlyphs_ = true;
+    bool shapesClusters_ = true;
+    std::unique_ptr<ClusterShaper> shaper_;  // made on first use
 };

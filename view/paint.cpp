@@ -1,6 +1,8 @@
 // Painting a laid-out view, scrolling it by rows, and the search highlight.
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 #include "store/char_code.h"
 #include "view/text_view.h"
@@ -83,8 +85,8 @@ const uint8_t* AfterReadingOrderLabel(const uint8_t* p) {
     return p;
 }
 
-// The point-ink table of the font selected last, measured on first use.
-const PointInk* CurrentPointInk(TextView* view) {
+// The point table of the font selected last, measured on first use.
+PointInk* CurrentPointInk(TextView* view) {
     for (FontCacheEntry* e = view->fontCache; e; e = e->next) {
         if (&e->widths != view->widths) continue;
         if (!e->font) return nullptr;
@@ -102,15 +104,81 @@ int32_t FloorHalf(int32_t v) {
     return v >= 0 ? v / 2 : -((1 - v) / 2);
 }
 
+// The glyphs of one run, put down in as few calls as the picture allows:
+// DrawTextW clips every glyph to its own rectangle, so a glyph goes into the
+// shared call only when its ink lies inside that rectangle (and the shared
+// clip) anyway; any other is drawn alone, clipped to its own, in turn.
+class GlyphBatch {
+public:
+    GlyphBatch(Surface* dc, const Rect& clip, int32_t y) : dc_(dc), clip_(clip), y_(y) {}
+    GlyphBatch(const GlyphBatch&) = delete;
+    GlyphBatch& operator=(const GlyphBatch&) = delete;
+    ~GlyphBatch() { Flush(); }
+
+    void Put(uint16_t glyph, int32_t x, int32_t y, int32_t inkLeft, int32_t inkRight, const Rect& own) {
+        const int32_t left = x + inkLeft;
+        const int32_t right = x + inkRight;
+        const bool inside = y == y_ && own.top == clip_.top && own.bottom == clip_.bottom &&
+                            left >= own.left && right <= own.right && left >= clip_.left && right <= clip_.right;
+        if (!inside) {
+            Flush();
+            dc_->DrawGlyphsAt(&glyph, &x, 1, y, own);
+            return;
+        }
+        if (n_ == kCapacity) Flush();
+        glyphs_[n_] = glyph;
+        x_[n_] = x;
+        ++n_;
+    }
+
+    void Flush() {
+        if (n_ > 0) dc_->DrawGlyphsAt(glyphs_, x_, n_, y_, clip_);
+        n_ = 0;
+    }
+
+private:
+    static constexpr int kCapacity = 256;
+    Surface* dc_;
+    Rect clip_;
+    int32_t y_;
+    int n_ = 0;
+    uint16_t glyphs_[kCapacity];
+    int32_t x_[kCapacity];
+};
+
+// Where DrawTextW (0x825) puts the origin of a unit of this advance in r.
+int32_t CentredX(const Rect& r, int32_t advance) {
+    return (r.left + r.right - advance) / 2;
+}
+int32_t CentredY(const Rect& r, const PointInk* ink) {
+    return r.top + (r.bottom - r.top) / 2 - ink->textHeight / 2;
+}
+
+// One unit as DrawTextW (0x825) draws it in r: centred both ways by its
+// advance and the font's height, clipped to r. By its glyph when there is a
+// batch and the font has one, which is the same picture without the
+// platform's bidirectional pass; advance < 0: not known, DrawTextW.
+void PutUnit(Surface* dc, const PointInk* ink, GlyphBatch* batch, char16_t unit, const UnitGlyph* glyph,
+             int32_t advance, const Rect& r) {
+    if (batch && glyph && advance >= 0) {
+        batch->Put(glyph->glyph, CentredX(r, advance), CentredY(r, ink), glyph->inkLeft, glyph->inkRight, r);
+        return;
+    }
+    if (batch) batch->Flush();
+    Rect cell = r;
+    dc->DrawTextUnits(&unit, 1, &cell, kDtCentredRun);
+}
+
 // One unit centred in its cell. A letter is drawn as it is and clipped to the
 // cell. A point has no advance: it is drawn with its ink, not its pen,
 // centred in the cell, and clipped only by the view, since its ink is often
-// wider than a narrow letter's cell.
-void DrawGlyph(TextView* view, const PointInk* ink, char16_t unit, const Rect& cell) {
+// wider than a narrow letter's cell. advance is a letter's width in the
+// view's table (-1: not in the table).
+void DrawGlyph(TextView* view, const PointInk* ink, GlyphBatch* batch, char16_t unit, const UnitGlyph* glyph,
+               int32_t advance, const Rect& cell) {
     Surface* dc = view->dc;
     if (!IsPointUnit(unit)) {
-        Rect r = cell;
-        dc->DrawTextUnits(&unit, 1, &r, kDtCentredRun);
+        PutUnit(dc, ink, batch, unit, glyph, advance, cell);
         return;
     }
     const int shift = PointShift(ink, unit);
@@ -126,7 +194,26 @@ void DrawGlyph(TextView* view, const PointInk* ink, char16_t unit, const Rect& c
         r.left += shift;
         r.right += shift;
     }
-    dc->DrawTextUnits(&unit, 1, &r, kDtCentredRun);
+    PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r);
+}
+
+bool IsPointCode(uint8_t c) {
+    return c >= kFirstPointCode && c <= kHolamCode;
+}
+
+// A letter and its point as the font's shaping places them, in the letter's
+// cell: its pen is the cell's left edge (the cell is as wide as its
+// advance), its line where DrawTextW centres it. The marks are clipped by
+// the view alone, as the points are.
+void DrawCluster(TextView* view, const PointInk* ink, GlyphBatch* batch, const ClusterPlacement& p,
+                 char16_t letter, const UnitGlyph* letterGlyph, int32_t advance, const Rect& cell) {
+    if (p.kind == ClusterKind::Marks) DrawGlyph(view, ink, batch, letter, letterGlyph, advance, cell);
+    const int32_t y = CentredY(cell, ink);
+    const Rect clip{view->left, cell.top, view->left + view->width, cell.bottom};
+    for (int i = 0; i < p.count; ++i) {
+        const PlacedGlyph& g = p.glyphs[i];
+        batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip);
+    }
 }
 
 void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t x, int32_t y, int32_t width,
@@ -223,7 +310,7 @@ int SetTextViewFont(TextView* view, const FontRecord& font) {
         // The new font is made before the old one goes, so a font still
         // selected on the dc can be swapped out rather than deleted in use.
         CreateStyleFont(view, e);
-        e->ink.font = nullptr;
+        e->ink.font = nullptr;  // shifts and placements are measured again
         if (!old) continue;
         if (dc->CurrentFont() == old) {
             if (!e->font) continue;  // nothing to put in its place: keep it alive
@@ -358,8 +445,15 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
     Surface* dc = view->dc;
     dc->SetBackMode(kBkTransparent);  // left so: every glyph of the pane is drawn this way
     if (count <= 0 || !codes) return;
-    const PointInk* ink = CurrentPointInk(view);
+    PointInk* ink = CurrentPointInk(view);
     const GlyphWidths* widths = view->widths;
+    const bool byGlyph = ink && ink->placesGlyphs;
+    // The run's line, across the view: every glyph's own rectangle shares it.
+    const Rect line{std::min(box.left, view->left), box.top, std::max(box.right, view->left + view->width),
+                    box.bottom};
+    std::optional<GlyphBatch> batch;
+    if (byGlyph) batch.emplace(dc, line, CentredY(box, ink));
+    GlyphBatch* glyphs = batch ? &*batch : nullptr;
 
     // The glyph before the first one drawn is an empty one at the box's
     // right end, so that a point at the run's end (a hit that stops between
@@ -370,24 +464,43 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
     int32_t previous = 0;
     for (int i = count - 1; i >= 0; --i) {
         const uint8_t c = codes[i];
+        const bool inTable = widths && c >= 16 && c <= 127;
+        const int32_t advance = inTable ? widths->width[c - 16] : -1;
         if (c >= kFirstPointCode && c <= kLastPointCode) {
             cell.right = cell.left + previous;
         } else if (c == kHolamCode) {
             cell.right = cell.left + kHolamCell;
             previous = kHolamCell;
         } else {
-            int32_t w = (widths && c >= 16 && c <= 127) ? widths->width[c - 16] : 0;
+            int32_t w = inTable ? advance : 0;
             cell.left = cell.right - w;
             previous = w;
         }
 
-        UnitPair units = (c >= kFirstMappedCode && c <= kLastMappedCode) ? UnicodeMap(c) : UnitPair{c, 0};
-        if (units.first == kHolamUnit && units.second != 0) {
-            char16_t letter = units.second;
-            units.second = units.first;
-            units.first = letter;
+        const bool mapped = c >= kFirstMappedCode && c <= kLastMappedCode;
+        UnitPair units = mapped ? UnicodeMap(c) : UnitPair{c, 0};
+        const UnitGlyph* first = GlyphOfCode(ink, c, false);
+        const UnitGlyph* second = GlyphOfCode(ink, c, true);
+        if (byGlyph && inTable && ClusterLetterSlot(c) >= 0) {
+            // The point stored just before the letter goes with it; a letter
+            // with two is left to the plain placement.
+            const uint8_t point = (i > 0 && IsPointCode(codes[i - 1])) ? codes[i - 1] : 0;
+            const bool single = !(point && i > 1 && IsPointCode(codes[i - 2]));
+            const ClusterPlacement* p = single ? PlaceCluster(dc, ink, c, point, advance) : nullptr;
+            if (p && p->kind != ClusterKind::Plain) {
+                DrawCluster(view, ink, glyphs, *p, units.second ? units.second : units.first,
+                            units.second ? second : first, advance, cell);
+                if (point) --i;
+                cell.right = cell.left;
+                continue;
+            }
         }
-        DrawGlyph(view, ink, units.first, cell);
+        if (units.first == kHolamUnit && units.second != 0) {
+            std::swap(units.first, units.second);
+            std::swap(first, second);
+        }
+        // Of a point-and-letter pair, the letter has the table's width.
+        DrawGlyph(view, ink, glyphs, units.first, first, advance, cell);
         if (units.second != 0) {
             const bool holam = units.second == kHolamUnit;
             if (holam) {
@@ -396,7 +509,7 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
                 cell.left -= 2;
                 previous = kHolamCell;
             }
-            DrawGlyph(view, ink, units.second, cell);
+            DrawGlyph(view, ink, glyphs, units.second, second, advance, cell);
             if (holam) cell.left += 2;
         }
         cell.right = cell.left;

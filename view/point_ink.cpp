@@ -1,17 +1,145 @@
 #include "view/point_ink.h"
 
+#include <cstring>
+
+#include "store/char_code.h"
+
 namespace {
 // Beyond this a metric is not a point's: leave such a glyph where it falls.
 constexpr int32_t kMaxShift = 512;
+
+constexpr uint8_t kFirstPointCode = 21;
+constexpr uint8_t kLastPointCode = 31;
+constexpr int kMaxClusterUnits = 8;
+
+constexpr char16_t kDagesh = 0x05BC;
+constexpr char16_t kShinDot = 0x05C1;
+constexpr char16_t kSinDot = 0x05C2;
+constexpr char16_t kHolam = 0x05B9;
+constexpr char16_t kShin = 0x05E9;
+constexpr char16_t kVav = 0x05D5;
+
+// The canonical decomposition of a letter unit: the presentation forms with
+// a dagesh (mapiq), shin or sin dot, and vav with holam, into their letter
+// and marks. Other units stay as they are.
+int Decompose(char16_t unit, char16_t* out) {
+    switch (unit) {
+        case 0xFB2A: out[0] = kShin; out[1] = kShinDot; return 2;
+        case 0xFB2B: out[0] = kShin; out[1] = kSinDot; return 2;
+        case 0xFB2C: out[0] = kShin; out[1] = kDagesh; out[2] = kShinDot; return 3;
+        case 0xFB2D: out[0] = kShin; out[1] = kDagesh; out[2] = kSinDot; return 3;
+        case 0xFB4B: out[0] = kVav; out[1] = kHolam; return 2;
+        default: break;
+    }
+    // U+FB30..U+FB4A: alef..tav with dagesh, in letter order.
+    if (unit >= 0xFB30 && unit <= 0xFB4A) {
+        out[0] = static_cast<char16_t>(0x05D0 + (unit - 0xFB30));
+        out[1] = kDagesh;
+        return 2;
+    }
+    out[0] = unit;
+    return 1;
+}
+
+char16_t LetterUnitOf(uint8_t code) {
+    UnitPair pair = UnicodeMap(code);
+    return pair.second ? pair.second : pair.first;
+}
+
+int16_t RoundSixtyFourths(int32_t v) {
+    int32_t r = v >= 0 ? (v + 32) / 64 : -((32 - v) / 64);
+    if (r > INT16_MAX) r = INT16_MAX;
+    if (r < INT16_MIN) r = INT16_MIN;
+    return static_cast<int16_t>(r);
+}
+
+int16_t Clamp16(int32_t v) {
+    return static_cast<int16_t>(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v);
+}
+
+UnitGlyph MeasureUnitGlyph(Surface* dc, char16_t unit) {
+    UnitGlyph u{};
+    CharAbc abc;
+    if (!unit || !dc->GlyphIndexOf(unit, &u.glyph) || !dc->GetCharAbc(unit, &abc)) return u;
+    u.present = true;
+    u.inkLeft = Clamp16(abc.abcA);
+    u.inkRight = Clamp16(abc.abcA + static_cast<int32_t>(abc.abcB));
+    return u;
+}
+
+// The units codes 16..127 are drawn as (MeasureGlyphWidths measures the same).
+void UnitsOfCode(uint8_t code, char16_t* first, char16_t* second) {
+    *first = code;
+    *second = 0;
+    if (code >= kFirstMappedCode && code <= kLastMappedCode) {
+        const UnitPair pair = UnicodeMap(code);
+        *first = pair.first;
+        *second = pair.second;
+    }
+}
+
+// A letter's pixel origin and advance must come out of the shaping as they
+// go in; anything else is left to the plain placement.
+void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance, ClusterPlacement* p) {
+    *p = ClusterPlacement{};
+    p->kind = ClusterKind::Plain;
+    char16_t units[kMaxClusterUnits];
+    const int n = ClusterUnits(letterCode, pointCode, units);
+    if (n < 2) return;  // a bare letter: nothing to place
+    ShapedGlyph g[kMaxShapedGlyphs];
+    const int ng = dc->ShapeCluster(units, n, g, kMaxShapedGlyphs);
+    if (ng <= 0 || ng > kClusterGlyphs) return;
+    int base = -1;
+    for (int i = 0; i < ng; ++i) {
+        if (g[i].advance != 0) {
+            if (base >= 0) return;  // two letters: not one cluster
+            base = i;
+        } else if (!g[i].positioned) {
+            return;  // the font has no anchor for this mark
+        }
+    }
+    if (base < 0 || g[base].advance != advance) return;
+    if (RoundSixtyFourths(g[base].x64) != 0 || RoundSixtyFourths(g[base].y64) != 0) return;
+    uint16_t own = 0;
+    const bool keepLetter = dc->GlyphIndexOf(LetterUnitOf(letterCode), &own) && own == g[base].glyph;
+    if (keepLetter && ng == 1) return;  // composed back into the letter as it is
+    p->kind = keepLetter ? ClusterKind::Marks : ClusterKind::Glyphs;
+    for (int i = 0; i < ng; ++i) {
+        if (keepLetter && i == base) continue;
+        p->glyphs[p->count++] = PlacedGlyph{g[i].glyph, RoundSixtyFourths(g[i].x64), RoundSixtyFourths(g[i].y64),
+                                            Clamp16(g[i].inkLeft), Clamp16(g[i].inkRight)};
+    }
+}
+
 }  // namespace
 
 void MeasurePointInk(Surface* dc, FontHandle font, PointInk* ink) {
     if (!ink) return;
     ink->font = font;
+    std::memset(ink->clusters, 0, sizeof ink->clusters);
+    TextMetrics tm{};
+    ink->textHeight = (dc && dc->GetMetrics(&tm)) ? tm.tmHeight : 0;
+    ink->placesGlyphs = dc && dc->PlacesGlyphs();
+    std::memset(ink->units, 0, sizeof ink->units);
+    std::memset(ink->points, 0, sizeof ink->points);
+    if (ink->placesGlyphs) {
+        for (int c = 16; c < 16 + kUnitGlyphCodes; ++c) {
+            char16_t first, second;
+            UnitsOfCode(static_cast<uint8_t>(c), &first, &second);
+            ink->units[c - 16][0] = MeasureUnitGlyph(dc, first);
+            ink->units[c - 16][1] = MeasureUnitGlyph(dc, second);
+        }
+        for (int i = 0; i < kPointUnitCount; ++i)
+            ink->points[i] = MeasureUnitGlyph(dc, static_cast<char16_t>(kFirstPointUnit + i));
+    }
     for (int i = 0; i < kPointUnitCount; ++i) {
+        const char16_t unit = static_cast<char16_t>(kFirstPointUnit + i);
         ink->shift[i] = 0;
+        ink->pointAdvance[i] = 0;
         CharAbc abc;
-        if (!dc || !dc->GetCharAbc(static_cast<char16_t>(kFirstPointUnit + i), &abc)) continue;
+        if (!dc || !dc->GetCharAbc(unit, &abc)) continue;
+        const int64_t advance = static_cast<int64_t>(abc.abcA) + abc.abcB + abc.abcC;
+        if (advance > 0 && advance < kMaxShift) ink->pointAdvance[i] = static_cast<uint16_t>(advance);
         // Drawn centred, the advance (A + B + C) is centred in the cell and
         // the ink starts A after the pen: its centre then sits (A - C) / 2
         // right of the cell's centre.
@@ -19,4 +147,64 @@ void MeasurePointInk(Surface* dc, FontHandle font, PointInk* ink) {
         if (offset > kMaxShift || offset < -kMaxShift) continue;
         ink->shift[i] = static_cast<int16_t>(-offset);
     }
+}
+
+const UnitGlyph* GlyphOfCode(const PointInk* ink, uint8_t code, bool second) {
+    if (!ink || !ink->placesGlyphs || code < 16 || code >= 16 + kUnitGlyphCodes) return nullptr;
+    const UnitGlyph& u = ink->units[code - 16][second ? 1 : 0];
+    return u.present ? &u : nullptr;
+}
+
+const UnitGlyph* GlyphOfPoint(const PointInk* ink, char16_t unit) {
+    if (!ink || !ink->placesGlyphs || !IsPointUnit(unit)) return nullptr;
+    const UnitGlyph& u = ink->points[unit - kFirstPointUnit];
+    return u.present ? &u : nullptr;
+}
+
+int ClusterLetterSlot(uint8_t code) {
+    if (code >= 0x10 && code <= 0x14) return code - 0x10;
+    if (code >= 0x41 && code <= 0x5A) return 5 + (code - 0x41);
+    if (code >= 0x61 && code <= 0x7B) return 31 + (code - 0x61);
+    return -1;
+}
+
+int ClusterPointSlot(uint8_t code) {
+    if (code == 0) return 0;
+    if (code >= kFirstPointCode && code <= kLastPointCode) return 1 + (code - kFirstPointCode);
+    return -1;
+}
+
+int ClusterUnits(uint8_t letterCode, uint8_t pointCode, char16_t* units) {
+    if (!units || ClusterLetterSlot(letterCode) < 0 || ClusterPointSlot(pointCode) < 0) return 0;
+    const UnitPair pair = UnicodeMap(letterCode);
+    int n = Decompose(pair.second ? pair.second : pair.first, units);
+    if (pair.second) units[n++] = pair.first;  // the letter's own point
+    if (pointCode) units[n++] = UnicodeMap(pointCode).first;
+    return n;
+}
+
+const ClusterPlacement* PlaceCluster(Surface* dc, PointInk* ink, uint8_t letterCode, uint8_t pointCode,
+                                     int32_t advance) {
+    if (!dc || !ink) return nullptr;
+    const int letter = ClusterLetterSlot(letterCode);
+    const int point = ClusterPointSlot(pointCode);
+    if (letter < 0 || point < 0) return nullptr;
+    ClusterPlacement& p = ink->clusters[letter][point];
+    if (p.kind == ClusterKind::Unmeasured) MeasureCluster(dc, letterCode, pointCode, advance, &p);
+    return &p;
+}
+
+int PlaceAllClusters(Surface* dc, PointInk* ink, const uint16_t* advances) {
+    if (!dc || !ink || !advances) return 0;
+    int placed = 0;
+    for (int code = 0x10; code <= 0x7B; ++code) {
+        if (ClusterLetterSlot(static_cast<uint8_t>(code)) < 0) continue;
+        for (int slot = 0; slot < kClusterPointSlots; ++slot) {
+            const uint8_t point = slot == 0 ? 0 : static_cast<uint8_t>(kFirstPointCode + slot - 1);
+            const ClusterPlacement* p =
+                PlaceCluster(dc, ink, static_cast<uint8_t>(code), point, advances[code - 16]);
+            if (p && p->kind != ClusterKind::Plain) ++placed;
+        }
+    }
+    return placed;
 }

@@ -68,6 +68,18 @@ struct CharAbc {
     int32_t abcC;
 };
 
+// One glyph of a cluster shaped by the platform's engine (ShapeCluster).
+struct ShapedGlyph {
+    uint16_t glyph;    // the font's glyph index
+    int32_t x64;       // origin right of the cluster's left edge, in 1/64 pixel
+    int32_t y64;       // origin below the line's, in 1/64 pixel
+    int32_t advance;   // pixels at the selected font's size; 0 for a mark
+    int32_t inkLeft;   // the glyph's ink from its origin: [inkLeft, inkRight) pixels
+    int32_t inkRight;
+    bool positioned;   // a mark that the font's own positioning moved off the pen
+};
+constexpr int kMaxShapedGlyphs = 8;
+
 // Stock brushes (GetStockObject numbers).
 constexpr int kWhiteBrush = 0;  // WHITE_BRUSH
 constexpr int kBlackBrush = 4;  // BLACK_BRUSH
@@ -132,6 +144,23 @@ public:
     virtual PenHandle SelectPenHandle(PenHandle pen) = 0;  // returns previous
     // Rectangle: outlined with the selected pen, filled with the selected brush.
     virtual bool DrawRectangle(int left, int top, int right, int bottom) = 0;
+
+    // --- putting glyphs down by index ---
+    // Whether the surface draws glyphs by index (DrawGlyphsAt); when not,
+    // every unit goes through DrawTextUnits.
+    virtual bool PlacesGlyphs() = 0;
+    // ExtTextOutW of glyphs of the selected font by index in one call, glyph
+    // i with its origin (top left, as DrawTextW puts a line) at (x[i], y),
+    // all clipped to clip; no bidirectional ordering or shaping.
+    virtual bool DrawGlyphsAt(const uint16_t* glyphs, const int32_t* x, int n, int y, const Rect& clip) = 0;
+    // The selected font's glyph for unit; false when it has none.
+    virtual bool GlyphIndexOf(char16_t unit, uint16_t* glyph) = 0;
+    // Shapes one cluster (a letter, then its marks, in logical order) right
+    // to left with the selected font and the platform's shaping engine, as
+    // the font's own substitution and mark positioning make it. Glyphs come
+    // in visual order, left to right. Returns their number, 0 when the
+    // platform cannot shape it or more than maxGlyphs come out.
+    virtual int ShapeCluster(const char16_t* units, int n, ShapedGlyph* glyphs, int maxGlyphs) = 0;
 
     // --- bitmaps ---
     // StretchBlt (SRCCOPY) of the whole bitmap into (x, y, width, height)

@@ -14,10 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "app/navigation.h"
+#include "app/pane_layout.h"
+#include "app/panes_win32.h"
+#include "app/reader_window_win32.h"
 #include "base/alloc.h"
+#include "base/memory_registry.h"
+#include "base/platform.h"
+#include "base/resources.h"
 #include "store/article_store.h"
 #include "store/char_code.h"
-#include "base/resources.h"
 #include "view/gdi_surface_win32.h"
 #include "view/text_view.h"
 
@@ -64,6 +70,12 @@ public:
         std::fill(bits_, bits_ + width_ * height_, rgb);
     }
     uint32_t At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
+    std::vector<uint32_t> Pixels() const {
+        GdiFlush();
+        std::vector<uint32_t> out(bits_, bits_ + width_ * height_);
+        for (uint32_t& p : out) p &= 0xFFFFFF;
+        return out;
+    }
     bool Dark(int x, int y) const {
         uint32_t p = At(x, y);
         int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -153,13 +165,16 @@ class PointInkTest : public ::testing::TestWithParam<FaceCase> {
 
 // Reading-order position of a point relative to its letter, in pixels, for
 // every letter without a descender and every point: measured in the DIB as
-// the ink that drawing the point adds to the letter's own ink.
+// the ink that drawing the point adds to the letter's own ink. This is the
+// placement of pairs the face has no mark positioning for, so the shaping
+// engine is left out here (the anchors: test_point_anchors).
 TEST_P(PointInkTest, PointInkIsCentredOnItsLetter) {
     const FaceCase& c = GetParam();
     Canvas canvas(200, 120);
     ASSERT_TRUE(canvas.ok());
     ASSERT_EQ(ActualFace(canvas.dc(), c.face), c.face) << "font package missing";
     GdiSurface surface(canvas.dc());
+    surface.set_shapes_clusters(false);
     const FontRecord font = MakeFont(c.face, c.points, kDisplayBaseUnicode);
     Rect area{0, 0, canvas.width(), canvas.height()};
     TextView* view = CreateTextView(&surface, &area, font, 0);
@@ -502,6 +517,40 @@ INSTANTIATE_TEST_SUITE_P(Articles, ArticlePaintTest,
                                     std::to_string(info.param.article);
                          });
 
+// Glyphs put down by index where DrawTextW would centre them, a run's in
+// one call wherever that clips nothing, give exactly DrawTextW's pixels:
+// whole articles with a hit and labels, in every face (the points' own
+// placement left out: that is test_point_anchors').
+TEST_P(ArticlePaintTest, PlacedGlyphsMatchDrawTextPixelForPixel) {
+    const ArticleCase& c = GetParam();
+    Canvas canvas(700, 560);
+    ASSERT_TRUE(canvas.ok());
+    ASSERT_EQ(ActualFace(canvas.dc(), c.face), c.face) << "font package missing";
+    std::vector<uint32_t> pictures[2];
+    for (int placed = 0; placed < 2; ++placed) {
+        GdiSurface surface(canvas.dc());
+        surface.set_places_glyphs(placed == 1);
+        surface.set_shapes_clusters(false);
+        const Rect area{30, 20, 670, 520};
+        TextView* view = CreateTextView(&surface, &area, MakeFont(c.face, c.points, c.displayBase), 100);
+        ASSERT_NE(view, nullptr);
+        std::string source;
+        uint8_t* article = LoadSample(c.article, &source);
+        ASSERT_NE(article, nullptr);
+        ASSERT_EQ(LayoutText(view, article, true), 0);
+        view->firstRow = 1;
+        view->hitStart = view->lines[3].offset;
+        view->hitEnd = static_cast<uint16_t>(view->lines[3].offset + view->lines[3].count / 2);
+        canvas.Fill(0xFFFFFF);
+        ASSERT_EQ(PaintTextView(view, true), 0);
+        pictures[placed] = canvas.Pixels();
+        DestroyTextView(view, true);
+    }
+    size_t differ = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[1][i];
+    EXPECT_EQ(differ, 0u);
+}
+
 // A hit on a labelled first line highlights the whole label: it must keep the
 // shape it has unhighlighted. Drawn as one DrawTextW run, the platform's
 // bidirectional ordering would show the display-order label mirrored.
@@ -576,6 +625,203 @@ TEST(LabelHighlightTest, LabelKeepsItsShapeWhenHighlighted) {
                 overlap(plain, highlighted), overlap(plain, oneRun));
     EXPECT_GT(overlap(plain, highlighted), 0.8);
     DestroyTextView(view, true);
+}
+
+// --- the panes off screen ----------------------------------------------------
+
+const wchar_t* kPaneClass = L"KelvarTestPanes";
+ReaderWindow g_reader;
+MemoryRegistry g_registry;
+std::vector<uint32_t> g_paints;
+
+void RecordPaint(uint32_t flags) {
+    g_paints.push_back(flags);
+}
+
+// The reader window with a plain 26-pixel strip for its toolbar.
+LRESULT CALLBACK PaneProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CREATE) {
+        g_reader.mainWindow = w;
+        g_reader.toolbar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 26, w, nullptr,
+                                           GetModuleHandleW(nullptr), nullptr);
+        CreatePanes(g_reader);
+        return 0;
+    }
+    return ReaderWindowProc(w, m, wp, lp);
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+class PaneBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::map<uint16_t, std::vector<uint8_t>> fixtures;
+        for (uint16_t id : {1001, 1002}) {
+            std::vector<uint8_t> bytes =
+                ReadFile(std::string(KELVAR_SOURCE_DIR) + "/build/corpus/" + std::to_string(id) + ".bin");
+            if (bytes.empty()) GTEST_SKIP() << "no packed corpus";
+            fixtures[id] = bytes;
+        }
+        UseResourceFixtures(fixtures);
+        g_registry.Clear();
+        SetSettingsBackend(&g_registry);
+        g_reader = ReaderWindow{};
+        ResetSession(&g_reader.session);
+        g_reader.session.lesson = 1;
+        g_reader.session.font = MakeFont(L"DejaVu Sans", 12, kDisplayBaseUnicode);
+        g_reader.paintObserver = RecordPaint;
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof wc;
+            wc.style = CS_HREDRAW | CS_VREDRAW;
+            wc.lpfnWndProc = PaneProc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+            wc.lpszClassName = kPaneClass;
+            registered = RegisterClassExW(&wc) != 0;
+        }
+        const DWORD style = WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME;
+        window_ = CreateWindowExW(0, kPaneClass, L"panes", style, 10, 10, 700, 500, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), &g_reader);
+        ASSERT_NE(window_, nullptr);
+        // A client of 700 x 500 in whatever frame the platform draws.
+        RECT outer, client;
+        GetWindowRect(window_, &outer);
+        GetClientRect(window_, &client);
+        SetWindowPos(window_, nullptr, 0, 0, (outer.right - outer.left) + 700 - client.right,
+                     (outer.bottom - outer.top) + 500 - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+        ShowWindow(window_, SW_SHOW);
+        UpdateWindow(window_);
+        Pump();
+        ASSERT_NE(g_reader.session.upperView, nullptr);
+        ASSERT_NE(g_reader.session.upperView->text, nullptr);
+        g_paints.clear();
+    }
+
+    void TearDown() override {
+        if (window_) DestroyWindow(window_);
+        Pump();
+        g_reader = ReaderWindow{};
+        SetSettingsBackend(nullptr);
+        UseDefaultResources();
+    }
+
+    // What the window shows in its client area; the children's pixels
+    // (which they paint themselves, when the platform gets round to it) are
+    // blanked out.
+    std::vector<uint32_t> Shot() {
+        Pump();
+        RECT c;
+        GetClientRect(window_, &c);
+        Canvas canvas(c.right, c.bottom);
+        HDC dc = GetDC(window_);
+        BitBlt(canvas.dc(), 0, 0, c.right, c.bottom, dc, 0, 0, SRCCOPY);
+        ReleaseDC(window_, dc);
+        width_ = c.right;
+        std::vector<uint32_t> pixels = canvas.Pixels();
+        for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT r;
+            GetWindowRect(child, &r);
+            MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+            for (LONG y = std::max(0L, r.top); y < std::min(c.bottom, r.bottom); ++y)
+                for (LONG x = std::max(0L, r.left); x < std::min(c.right, r.right); ++x) pixels[y * c.right + x] = 0;
+        }
+        return pixels;
+    }
+
+    // Every paint the window makes, from a fully painted start.
+    std::vector<std::vector<uint32_t>> Sequence() {
+        std::vector<std::vector<uint32_t>> shots;
+        RepaintPanes(g_reader, kRepaintCleared);
+        shots.push_back(Shot());
+        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        shots.push_back(Shot());
+        for (uint32_t code : {kRepaintAll, kRepaintFromLowerBar, kRepaintUpperPane, kRepaintLowerPane}) {
+            ScrollTextView(g_reader.session.upperView, 2, false, true);
+            ScrollTextView(g_reader.session.lowerView, 1, false, true);
+            RepaintPanes(g_reader, code);
+            shots.push_back(Shot());
+        }
+        return shots;
+    }
+
+    HWND window_ = nullptr;
+    int width_ = 0;
+};
+
+TEST_F(PaneBufferTest, OffScreenAndStraightPaintsShowTheSamePixels) {
+    const auto buffered = Sequence();
+    EXPECT_NE(g_reader.paneBuffer.dc, nullptr);
+    g_reader.session.upperView->firstRow = 0;
+    g_reader.session.lowerView->firstRow = 0;
+    ReleasePaneBuffer(&g_reader.paneBuffer);
+    g_reader.paneBuffer.disabled = true;
+    const auto straight = Sequence();
+    EXPECT_EQ(g_reader.paneBuffer.dc, nullptr);
+    ASSERT_EQ(buffered.size(), straight.size());
+    for (size_t i = 0; i < buffered.size(); ++i) {
+        size_t differ = 0;
+        for (size_t p = 0; p < buffered[i].size(); ++p) differ += buffered[i][p] != straight[i][p];
+        EXPECT_EQ(differ, 0u) << "paint " << i;
+    }
+}
+
+// A pane painted again without erasing used to draw its text over itself,
+// darkening every glyph's antialiased edge; each area is now drawn whole.
+TEST_F(PaneBufferTest, RepaintsWithoutErasingLeaveThePictureAsItWas) {
+    RepaintPanes(g_reader, kRepaintAll);
+    const auto once = Shot();
+    for (int i = 0; i < 3; ++i) RepaintPanes(g_reader, kRepaintFromLowerBar);
+    EXPECT_EQ(Shot(), once);
+    for (int i = 0; i < 3; ++i) RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(Shot(), once);
+}
+
+TEST_F(PaneBufferTest, FontChangeRepaintsTheLowerPaneOnItsTint) {
+    const TextView* lower = g_reader.session.lowerView;
+    auto whiteInLower = [&](const std::vector<uint32_t>& shot) {
+        int n = 0;
+        for (int y = lower->top; y < lower->top + lower->height; ++y)
+            for (int x = lower->left; x < lower->left + lower->width; ++x) n += shot[y * width_ + x] == 0xFFFFFF;
+        return n;
+    };
+    g_reader.session.font = MakeFont(L"DejaVu Sans", 14, kDisplayBaseUnicode);
+    ApplyFontToPanes(g_reader);
+    const auto changed = Shot();
+    EXPECT_EQ(whiteInLower(changed), 0);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{kRepaintAll});
+    // What a move shows.
+    RepaintPanes(g_reader, kRepaintAll);
+    EXPECT_EQ(Shot(), changed);
+    // No view font stays selected in either dc the views draw through.
+    EXPECT_EQ(GetCurrentObject(g_reader.paneBuffer.dc, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(GetCurrentObject(g_reader.paneDc, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+}
+
+TEST_F(PaneBufferTest, BitmapFollowsTheClientSize) {
+    EXPECT_EQ(g_reader.paneBuffer.width, 700);
+    EXPECT_EQ(g_reader.paneBuffer.height, 500);
+    HDC kept = g_reader.paneBuffer.dc;
+    RepaintPanes(g_reader, kRepaintAll);
+    EXPECT_EQ(g_reader.paneBuffer.dc, kept);
+    g_paints.clear();
+    RECT w;
+    GetWindowRect(window_, &w);
+    SetWindowPos(window_, nullptr, 0, 0, w.right - w.left + 40, w.bottom - w.top + 30, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    EXPECT_EQ(g_reader.paneBuffer.width, 740);
+    EXPECT_EQ(g_reader.paneBuffer.height, 530);
+    // The resize is painted at once, not only when WM_PAINT comes.
+    ASSERT_FALSE(g_paints.empty());
+    EXPECT_EQ(g_paints.front(), kRepaintWindow);
 }
 
 }  // namespace
