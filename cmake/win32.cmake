@@ -52,6 +52,19 @@ foreach(f ${_tests})
   set_tests_properties(w32_${name} PROPERTIES LABELS win32 TIMEOUT 600)
 endforeach()
 
+# The point-anchor test compares the reader with HarfBuzz, which runs here,
+# natively: its figures reach the test program (under Wine) in a file.
+if(TARGET w32_test_point_anchors)
+  find_program(PYTHON3 python3 REQUIRED)
+  set(_anchors_ref "${CMAKE_BINARY_DIR}/point_anchors/reference.txt")
+  add_custom_command(OUTPUT "${_anchors_ref}"
+    COMMAND ${PYTHON3} "${CMAKE_SOURCE_DIR}/tests/win32/point_anchors_reference.py" --out "${_anchors_ref}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/point_anchors_reference.py"
+    COMMENT "HarfBuzz's placement of the points, the reference of test_point_anchors")
+  add_custom_target(point_anchors_reference DEPENDS "${_anchors_ref}")
+  add_dependencies(w32_test_point_anchors point_anchors_reference)
+endif()
+
 # End-to-end tests drive the real reader under Wine in Xvfb.
 if(TARGET kelvar)
   find_program(PYTHON3 python3 REQUIRED)
