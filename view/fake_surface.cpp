@@ -43,7 +43,17 @@ FakeSurface::Call& FakeSurface::Record(CallKind kind) {
         calls.emplace_back();
         call = &calls.back();
     } else {
-        scratch_ = Call{};
+        // Reused as it is: a fresh record per call would cost more than the
+        // painting a benchmark measures.
+        scratch_.units.clear();
+        scratch_.glyphs.clear();
+        scratch_.x.clear();
+        scratch_.rect = Rect{};
+        scratch_.y = 0;
+        scratch_.format = 0;
+        scratch_.value = 0;
+        scratch_.colour = 0;
+        scratch_.handle = nullptr;
     }
     call->kind = kind;
     call->font = font_;

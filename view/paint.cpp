@@ -1,7 +1,6 @@
 // Painting a laid-out view, scrolling it by rows, and the search highlight.
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <utility>
 
 #include "store/char_code.h"
@@ -451,9 +450,8 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
     // The run's line, across the view: every glyph's own rectangle shares it.
     const Rect line{std::min(box.left, view->left), box.top, std::max(box.right, view->left + view->width),
                     box.bottom};
-    std::optional<GlyphBatch> batch;
-    if (byGlyph) batch.emplace(dc, line, CentredY(box, ink));
-    GlyphBatch* glyphs = batch ? &*batch : nullptr;
+    GlyphBatch batch(dc, line, byGlyph ? CentredY(box, ink) : 0);
+    GlyphBatch* glyphs = byGlyph ? &batch : nullptr;
 
     // The glyph before the first one drawn is an empty one at the box's
     // right end, so that a point at the run's end (a hit that stops between
@@ -479,8 +477,8 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
 
         const bool mapped = c >= kFirstMappedCode && c <= kLastMappedCode;
         UnitPair units = mapped ? UnicodeMap(c) : UnitPair{c, 0};
-        const UnitGlyph* first = GlyphOfCode(ink, c, false);
-        const UnitGlyph* second = GlyphOfCode(ink, c, true);
+        const UnitGlyph* first = byGlyph ? GlyphOfCode(ink, c, false) : nullptr;
+        const UnitGlyph* second = byGlyph && units.second ? GlyphOfCode(ink, c, true) : nullptr;
         if (byGlyph && inTable && ClusterLetterSlot(c) >= 0) {
             // The point stored just before the letter goes with it; a letter
             // with two is left to the plain placement.
