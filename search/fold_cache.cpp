@@ -1,0 +1,111 @@
+#include "search/fold_cache.h"
+
+#include <cstring>
+
+#include "search/matcher.h"
+#include "settings/alloc.h"
+
+namespace {
+
+bool InRange(int32_t n) {
+    return n >= kFirstArticle && n <= kLastArticle;
+}
+
+// Whether the folded pattern pf[0..m-1] matches with its last code at q; the
+// 0 before every record stops the downward walk.
+bool FoldedMatchAt(const uint8_t* q, const uint8_t* pf, int32_t m);
+
+// Whether pf[0..m-1] matches anywhere from `from` down to its record's start.
+bool FoldedFindDown(const uint8_t* from, const uint8_t* pf, int32_t m) {
+    const uint8_t key = pf[m - 1];
+    if (key == 0) return false;
+    for (const uint8_t* q = from; *q != 0; --q)
+        if (*q == key && FoldedMatchAt(q, pf, m)) return true;
+    return false;
+}
+
+bool FoldedMatchAt(const uint8_t* q, const uint8_t* pf, int32_t m) {
+    int32_t i = m - 2;
+    const uint8_t* t = q - 1;
+    for (;;) {
+        if (i < 0 || (i == 0 && pf[0] == kSearchStar)) return true;
+        const uint8_t c = *t;
+        if (c == 0) return false;  // below the record
+        const uint8_t f = pf[i];
+        if (f == kSearchStar) return FoldedFindDown(t, pf, i);
+        if (f != kSearchAnyCode && f != c) return false;
+        --i;
+        --t;
+    }
+}
+
+}  // namespace
+
+void ResetFoldCache(ArticleFoldCache* cache) {
+    if (!cache) return;
+    for (int32_t n = 0; n <= kLastArticle; ++n) PlainFree(cache->folded[n]);
+    std::memset(cache, 0, sizeof *cache);
+}
+
+FoldAnswer FoldCacheLookup(const ArticleFoldCache* cache, int32_t n, const uint8_t* pattern) {
+    if (!cache || !InRange(n)) return FoldAnswer::kUnknown;
+    if (cache->state[n] == ArticleFoldCache::kUnusable) return FoldAnswer::kUnusable;
+    if (cache->state[n] != ArticleFoldCache::kFolded) return FoldAnswer::kUnknown;
+    const int32_t m = SearchStringLength(pattern);
+    if (m == 0) return FoldAnswer::kNoHit;
+    uint8_t pf[kSearchStringBytes];
+    for (int32_t i = 0; i < m; ++i) pf[i] = SearchFold(pattern[i]);
+    const uint8_t key = pf[m - 1];
+    if (key == 0) return FoldAnswer::kNoHit;
+
+    const uint8_t* s = cache->folded[n];
+    const uint8_t* end = s + cache->size[n];
+    const uint8_t* p = s + 1;
+    while (p < end) {
+        const void* found = std::memchr(p, key, size_t(end - p));
+        if (!found) break;
+        const uint8_t* q = static_cast<const uint8_t*>(found);
+        if (FoldedMatchAt(q, pf, m)) return FoldAnswer::kHit;
+        p = q + 1;
+    }
+    return FoldAnswer::kNoHit;
+}
+
+void FoldCacheStore(ArticleFoldCache* cache, int32_t n, const uint8_t* text) {
+    if (!cache || !InRange(n) || !text || cache->state[n] != ArticleFoldCache::kUnknown) return;
+    // First count, then fill: one exact block per article.
+    size_t size = 1;
+    for (const uint8_t* p = text; *p != 0;) {
+        const uint8_t* c = p + 2;
+        for (; *c != 0; ++c)
+            if (SearchFold(*c) != 0) ++size;
+        ++size;
+        p = c + 1;
+    }
+    auto* out = static_cast<uint8_t*>(PlainAlloc(size));
+    if (!out) return;
+    uint8_t* w = out;
+    *w++ = 0;
+    for (const uint8_t* p = text; *p != 0;) {
+        const uint8_t* c = p + 2;
+        for (; *c != 0; ++c) {
+            const uint8_t f = SearchFold(*c);
+            if (f != 0) *w++ = f;
+        }
+        *w++ = 0;
+        p = c + 1;
+    }
+    cache->folded[n] = out;
+    cache->size[n] = uint32_t(size);
+    cache->state[n] = ArticleFoldCache::kFolded;
+    cache->bytes += size;
+}
+
+void FoldCacheMarkUnusable(ArticleFoldCache* cache, int32_t n) {
+    if (!cache || !InRange(n)) return;
+    PlainFree(cache->folded[n]);
+    if (cache->state[n] == ArticleFoldCache::kFolded) cache->bytes -= cache->size[n];
+    cache->folded[n] = nullptr;
+    cache->size[n] = 0;
+    cache->state[n] = ArticleFoldCache::kUnusable;
+}
