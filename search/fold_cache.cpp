@@ -53,7 +53,7 @@ FoldAnswer FoldCacheLookup(const ArticleFoldCache* cache, int32_t n, const uint8
     if (cache->state[n] != ArticleFoldCache::kFolded) return FoldAnswer::kUnknown;
     const int32_t m = SearchStringLength(pattern);
     if (m == 0) return FoldAnswer::kNoHit;
-    uint8_t pf[kSearchStringBytes];
+    uint8_t pf[kSearchStringCapacity];
     for (int32_t i = 0; i < m; ++i) pf[i] = SearchFold(pattern[i]);
     const uint8_t key = pf[m - 1];
     if (key == 0) return FoldAnswer::kNoHit;

@@ -8,15 +8,15 @@
 #include <cstdint>
 
 // At most 33 codes and a terminating 0.
-constexpr int kSearchStringBytes = 34;
-constexpr int kSearchStringCodes = kSearchStringBytes - 1;
+constexpr int kSearchStringCapacity = 34;
+constexpr int kSearchStringCodes = kSearchStringCapacity - 1;
 
 constexpr uint8_t kSearchStar = 0x2A;      // "*"
 constexpr uint8_t kSearchAnyCode = 0x3F;   // "?"
 constexpr uint8_t kSearchForeign = 0xFF;   // what a unit no text holds becomes
 
 // Turns a 0-terminated run of 16-bit units (the search box's text) into the
-// search string out (kSearchStringBytes): the 27 letters of the display mode
+// search string out (kSearchStringCapacity): the 27 letters of the display mode
 // (displayBase .. displayBase + 26) and U+05D0..U+05EA become the letter codes
 // 0x61..0x7B, a run of spaces keeps only its last one, every other unit up to
 // 0xFF stays itself and every unit above 0xFF becomes 0xFF. At most 33 units

@@ -164,14 +164,14 @@ TEST(SearchMatcher, ConvertSearchTextInEachMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        uint8_t out[kSearchStringBytes];
+        uint8_t out[kSearchStringCapacity];
         std::memset(out, 0xEE, sizeof out);
         ConvertSearchText(c.units.c_str(), c.base, out);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(out)), c.codes);
     }
     // At most 33 units are taken.
     std::u16string many(40, u'\u05D0');
-    uint8_t out[kSearchStringBytes];
+    uint8_t out[kSearchStringCapacity];
     ConvertSearchText(many.c_str(), 1488, out);
     EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(out)), 33u);
     ConvertSearchText(nullptr, 1488, out);
