@@ -11,29 +11,36 @@ bool InRange(int32_t n) {
     return n >= kFirstArticle && n <= kLastArticle;
 }
 
+enum class Matched { kYes, kNotHere, kNotInRecord };
+
 // Whether the folded pattern pf[0..m-1] matches with its last code at q; the
-// 0 before every record stops the downward walk.
-bool FoldedMatchAt(const uint8_t* q, const uint8_t* pf, int32_t m);
+// 0 before every record stops the downward walk. As in the matcher, once the
+// part before a star is missing below q, no lower q of the record matches.
+Matched FoldedMatchAt(const uint8_t* q, const uint8_t* pf, int32_t m);
 
 // Whether pf[0..m-1] matches anywhere from `from` down to its record's start.
 bool FoldedFindDown(const uint8_t* from, const uint8_t* pf, int32_t m) {
     const uint8_t key = pf[m - 1];
     if (key == 0) return false;
-    for (const uint8_t* q = from; *q != 0; --q)
-        if (*q == key && FoldedMatchAt(q, pf, m)) return true;
+    for (const uint8_t* q = from; *q != 0; --q) {
+        if (*q != key) continue;
+        Matched r = FoldedMatchAt(q, pf, m);
+        if (r == Matched::kYes) return true;
+        if (r == Matched::kNotInRecord) return false;
+    }
     return false;
 }
 
-bool FoldedMatchAt(const uint8_t* q, const uint8_t* pf, int32_t m) {
+Matched FoldedMatchAt(const uint8_t* q, const uint8_t* pf, int32_t m) {
     int32_t i = m - 2;
     const uint8_t* t = q - 1;
     for (;;) {
-        if (i < 0 || (i == 0 && pf[0] == kSearchStar)) return true;
+        if (i < 0 || (i == 0 && pf[0] == kSearchStar)) return Matched::kYes;
         const uint8_t c = *t;
-        if (c == 0) return false;  // below the record
+        if (c == 0) return Matched::kNotHere;  // below the record
         const uint8_t f = pf[i];
-        if (f == kSearchStar) return FoldedFindDown(t, pf, i);
-        if (f != kSearchAnyCode && f != c) return false;
+        if (f == kSearchStar) return FoldedFindDown(t, pf, i) ? Matched::kYes : Matched::kNotInRecord;
+        if (f != kSearchAnyCode && f != c) return Matched::kNotHere;
         --i;
         --t;
     }
@@ -65,7 +72,14 @@ FoldAnswer FoldCacheLookup(const ArticleFoldCache* cache, int32_t n, const uint8
         const void* found = std::memchr(p, key, size_t(end - p));
         if (!found) break;
         const uint8_t* q = static_cast<const uint8_t*>(found);
-        if (FoldedMatchAt(q, pf, m)) return FoldAnswer::kHit;
+        const Matched r = FoldedMatchAt(q, pf, m);
+        if (r == Matched::kYes) return FoldAnswer::kHit;
+        if (r == Matched::kNotInRecord) {
+            // On with the next record.
+            const void* next = std::memchr(q, 0, size_t(end - q));
+            if (!next) break;
+            q = static_cast<const uint8_t*>(next);
+        }
         p = q + 1;
     }
     return FoldAnswer::kNoHit;
