@@ -1,5 +1,7 @@
 #include "search/fold_cache.h"
 
+#include <string.h>
+
 #include <cstring>
 
 #include "search/matcher.h"
@@ -9,6 +11,17 @@ namespace {
 
 bool InRange(int32_t n) {
     return n >= kFirstArticle && n <= kLastArticle;
+}
+
+// The last byte equal to key in [begin, end), or nullptr.
+const uint8_t* LastOf(const uint8_t* begin, const uint8_t* end, uint8_t key) {
+#ifdef __GLIBC__
+    return static_cast<const uint8_t*>(memrchr(begin, key, size_t(end - begin)));
+#else
+    while (end > begin)
+        if (*--end == key) return end;
+    return nullptr;
+#endif
 }
 
 enum class Matched { kYes, kNotHere, kNotInRecord };
@@ -60,27 +73,39 @@ FoldAnswer FoldCacheLookup(const ArticleFoldCache* cache, int32_t n, const uint8
     if (cache->state[n] != ArticleFoldCache::kFolded) return FoldAnswer::kUnknown;
     const int32_t m = SearchStringLength(pattern);
     if (m == 0) return FoldAnswer::kNoHit;
-    uint8_t pf[kSearchStringCapacity];
+    uint8_t pf[kSearchStringCapacity] = {};
     for (int32_t i = 0; i < m; ++i) pf[i] = SearchFold(pattern[i]);
     const uint8_t key = pf[m - 1];
     if (key == 0) return FoldAnswer::kNoHit;
 
     const uint8_t* s = cache->folded[n];
     const uint8_t* end = s + cache->size[n];
-    const uint8_t* p = s + 1;
-    while (p < end) {
-        const void* found = std::memchr(p, key, size_t(end - p));
-        if (!found) break;
-        const uint8_t* q = static_cast<const uint8_t*>(found);
-        const Matched r = FoldedMatchAt(q, pf, m);
-        if (r == Matched::kYes) return FoldAnswer::kHit;
-        if (r == Matched::kNotInRecord) {
-            // On with the next record.
-            const void* next = std::memchr(q, 0, size_t(end - q));
-            if (!next) break;
-            q = static_cast<const uint8_t*>(next);
+    bool star = false;
+    for (int32_t i = 1; i < m - 1; ++i) star = star || pf[i] == kSearchStar;
+    if (!star) {
+        // Without a star inside, candidates may be tried in any order.
+        for (const uint8_t* p = s + 1; p < end;) {
+            const auto* q = static_cast<const uint8_t*>(std::memchr(p, key, size_t(end - p)));
+            if (!q) break;
+            if (FoldedMatchAt(q, pf, m) == Matched::kYes) return FoldAnswer::kHit;
+            p = q + 1;
         }
-        p = q + 1;
+        return FoldAnswer::kNoHit;
+    }
+    // Record by record, each from its last code down, as the matcher goes:
+    // once a candidate's part before a star is missing, the record is done.
+    for (const uint8_t* record = s + 1; record < end;) {
+        const auto* stop = static_cast<const uint8_t*>(std::memchr(record, 0, size_t(end - record)));
+        if (!stop) break;
+        for (const uint8_t* top = stop; top > record;) {
+            const uint8_t* q = LastOf(record, top, key);
+            if (!q) break;
+            const Matched r = FoldedMatchAt(q, pf, m);
+            if (r == Matched::kYes) return FoldAnswer::kHit;
+            if (r == Matched::kNotInRecord) break;
+            top = q;
+        }
+        record = stop + 1;
     }
     return FoldAnswer::kNoHit;
 }

@@ -1,5 +1,7 @@
 #include "search/matcher.h"
 
+#include <cstring>
+
 #include "settings/alloc.h"
 #include "store/char_code.h"
 
@@ -71,39 +73,37 @@ void ConvertSearchText(const char16_t* units, int32_t displayBase, uint8_t* out)
     out[n] = 0;
 }
 
+// The terminator of the record starting at p: the first 0 from its text on
+// (the zero tail ends a damaged last record inside the buffer).
+inline const uint8_t* RecordEnd(const uint8_t* p) {
+    return p + 2 + std::strlen(reinterpret_cast<const char*>(p + 2));
+}
+
 RecordSpan* SplitRecords(const uint8_t* text, bool* failed) {
     if (failed) *failed = false;
     if (!text || text[0] == 0) return nullptr;
-    RecordSpan* head = nullptr;
-    RecordSpan** link = &head;
-    const uint8_t* p = text;
-    while (*p != 0) {
-        auto* span = static_cast<RecordSpan*>(PlainAlloc(sizeof(RecordSpan)));
-        if (!span) {
-            FreeRecordSpans(head);
-            if (failed) *failed = true;
-            return nullptr;
-        }
-        // The terminator is the first 0 from the text's first byte on; the
-        // zero tail ends a damaged last record inside the buffer.
-        const uint8_t* end = p + 2;
-        while (*end != 0) ++end;
-        span->next = nullptr;
-        span->start = p;
-        span->end = end;
-        *link = span;
-        link = &span->next;
+    // One block for the whole list: the spans of an article live and die
+    // together, and a walk over 1,050 articles makes no allocation per record.
+    size_t count = 0;
+    for (const uint8_t* p = text; *p != 0; p = RecordEnd(p) + 1) ++count;
+    auto* spans = static_cast<RecordSpan*>(PlainAlloc(count * sizeof(RecordSpan)));
+    if (!spans) {
+        if (failed) *failed = true;
+        return nullptr;
+    }
+    size_t k = 0;
+    for (const uint8_t* p = text; *p != 0; ++k) {
+        const uint8_t* end = RecordEnd(p);
+        spans[k].start = p;
+        spans[k].end = end;
+        spans[k].next = k + 1 < count ? &spans[k + 1] : nullptr;
         p = end + 1;
     }
-    return head;
+    return spans;
 }
 
 void FreeRecordSpans(RecordSpan* list) {
-    while (list) {
-        RecordSpan* next = list->next;
-        PlainFree(list);
-        list = next;
-    }
+    PlainFree(list);
 }
 
 const uint8_t* MatchBackward(const uint8_t* lower, const uint8_t* pattern, int32_t m, const uint8_t* from,

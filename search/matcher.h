@@ -41,10 +41,11 @@ struct RecordSpan {
 
 // The article's records, or nullptr for an article whose first byte is 0.
 // The article must end with kArticleTailBytes zero bytes (as LoadArticle
-// gives it), so that a damaged last record ends inside the buffer. When a
-// span cannot be allocated the list made so far is released, nullptr is
-// returned and *failed (optional) is set; it is cleared otherwise.
+// gives it), so that a damaged last record ends inside the buffer. The spans
+// lie in one block. When it cannot be allocated nullptr is returned and
+// *failed (optional) is set; it is cleared otherwise.
 RecordSpan* SplitRecords(const uint8_t* text, bool* failed = nullptr);
+// Releases a list SplitRecords made (its first span).
 void FreeRecordSpans(RecordSpan* list);
 
 // FindInArticle's result when the span list could not be made.

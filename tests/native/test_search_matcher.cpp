@@ -125,7 +125,7 @@ TEST(SearchMatcher, SpanFailureIsItsOwnResult) {
     EXPECT_EQ(SplitRecords(Article({}).data(), &failed), nullptr);
     EXPECT_FALSE(failed);
 
-    SetAllocFailAfter(3);
+    SetAllocFailAfter(1);
     int32_t n = 0;
     EXPECT_EQ(FindInArticle(a.data(), 0, p.data(), &n), kFindNoMemory);
     SetAllocFailAfter(0);

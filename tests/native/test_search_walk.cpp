@@ -254,7 +254,7 @@ TEST_F(WalkTest, MemoryShortEndsTheSearchAtOnce) {
     Use(r);
     r.GoTo(7);
     r.SetPattern("q");
-    SetAllocFailAfter(2);  // a span of the pane's own article
+    SetAllocFailAfter(1);  // the spans of the pane's own article
     EXPECT_EQ(r.Search(), kSearchFailed);
     SetAllocFailAfter(0);
     EXPECT_TRUE(r.loaded.empty());
