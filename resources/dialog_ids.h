@@ -11,3 +11,6 @@
 #define IDC_FONT_SIZES 1006
 
 #define IDC_ABOUT_LINK 1025
+
+#define IDD_SEARCH 115
+#define IDC_SEARCH_TEXT 1013
