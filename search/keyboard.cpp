@@ -61,7 +61,7 @@ TypedKey MapTypedUnit(char16_t ch, int32_t displayBase) {
     return {true, ch};
 }
 
-int PictureKeyAt(int32_t a, int32_t b) {
+int PictureGridKey(int32_t a, int32_t b) {
     if (a < 0 || b < 0 || a >= kPictureWidth || b >= kPictureHeight) return -1;
     const int row = b / kPictureKeyHeight;
     int column = a / kPictureKeyWidth;

@@ -34,7 +34,7 @@ struct TypedKey {
 TypedKey MapTypedUnit(char16_t ch, int32_t displayBase);
 
 // The key under picture pixel (a, b), or -1 when the point is on no key.
-int PictureKeyAt(int32_t a, int32_t b);
+int PictureGridKey(int32_t a, int32_t b);
 
 // The unit a picture key inserts (key 0: a space), or 0 outside 0..27.
 char16_t PictureKeyUnit(int key, int32_t displayBase);

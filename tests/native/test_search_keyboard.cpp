@@ -64,7 +64,7 @@ TEST(SearchKeyboard, PictureGrid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(PictureKeyAt(c.a, c.b), c.key);
+        EXPECT_EQ(PictureGridKey(c.a, c.b), c.key);
     }
     EXPECT_EQ(PictureKeyUnit(9, 1488), 0x05D8);   // tet
     EXPECT_EQ(PictureKeyUnit(11, 1488), 0x05DB);  // kaf before final kaf
