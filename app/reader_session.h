@@ -34,6 +34,7 @@ struct ReaderSession {
     TextView* currentView;        // the pane keys, Copy, Print and the search act on; null = upper
     bool quitting;                // save-and-quit ran: the views are gone
     bool fontSizeRepaired;        // the stored size was unusable: save the size even when 0
+    int32_t chosenFontSize;       // the size chosen last in the font dialog (or loaded): Ctrl+0
     SessionHooks hooks;
 };
 

@@ -1,10 +1,13 @@
 #include "app/reader_window_win32.h"
 
+#include <initializer_list>
+
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/about_dialog_win32.h"
+#include "dialogs/font_choice.h"
 #include "dialogs/font_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "base/alloc.h"
@@ -13,6 +16,44 @@
 #include "view/text_view.h"
 
 namespace {
+
+// Lays both panes out in the session's font again, each keeping its top
+// line at the top, then repaints them once.
+void ZoomPanes(ReaderWindow& reader, int32_t size) {
+    ReaderSession& r = reader.session;
+    if (r.quitting || size == r.font.size) return;
+    r.font.size = size;
+    for (TextView* view : {r.upperView, r.lowerView}) {
+        if (!view) continue;
+        const int top = TopLineOffset(view);
+        ReplaceTextViewFont(view, r.font);
+        if (LayoutText(view, view->text, false) == kLayoutDone && top >= 0) ScrollToOffset(view, top);
+    }
+    RepaintPanes(reader, kRepaintCleared);
+    TraceMarker("zoom %d", static_cast<int>(size));
+}
+
+// Ctrl with +, =, - or 0 (main keyboard or keypad): true when it zoomed.
+bool ZoomKey(ReaderWindow& reader, WPARAM key) {
+    if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+    ReaderSession& r = reader.session;
+    switch (key) {
+        case VK_OEM_PLUS:  // "=" and, shifted, "+"
+        case VK_ADD:
+            ZoomPanes(reader, ZoomFontSize(r.font.size, 1));
+            return true;
+        case VK_OEM_MINUS:
+        case VK_SUBTRACT:
+            ZoomPanes(reader, ZoomFontSize(r.font.size, -1));
+            return true;
+        case '0':
+        case VK_NUMPAD0:
+            ZoomPanes(reader, r.chosenFontSize);
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool IsBottomCommand(unsigned command) {
     switch (command) {
@@ -36,6 +77,7 @@ void MovePane(ReaderWindow& reader, TextView* view, int32_t rows, uint32_t code)
 }
 
 LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
+    if (ZoomKey(reader, key)) return 0;
     ReaderSession& s = reader.session;
     TextView* view = CurrentPaneView(s);
     int32_t rows = 0;
@@ -88,6 +130,16 @@ LRESULT OnVScroll(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
 void OnMouseWheel(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
     ReaderSession& r = reader.session;
     HWND window = reader.mainWindow;
+    if (LOWORD(wParam) & MK_CONTROL) {
+        // With Ctrl the wheel only zooms: a notch away from the user grows the text.
+        // One size a notch, as a notch scrolls one row; less than a notch does nothing.
+        int notches = static_cast<int16_t>(HIWORD(wParam)) / WHEEL_DELTA;
+        int32_t size = r.font.size;
+        for (; notches > 0; --notches) size = ZoomFontSize(size, 1);
+        for (; notches < 0; ++notches) size = ZoomFontSize(size, -1);
+        ZoomPanes(reader, size);
+        return;
+    }
     int32_t rows = WheelRows(static_cast<int16_t>(HIWORD(wParam)));
     POINT origin{0, 0};
     RECT toolbar;
@@ -212,7 +264,10 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             DestroyWindow(window);
             break;
         case IDM_FONT:
-            if (ShowFontDialog(window, &reader.session.font) == IDOK) ApplyFontToPanes(reader);
+            if (ShowFontDialog(window, &reader.session.font) == IDOK) {
+                reader.session.chosenFontSize = reader.session.font.size;
+                ApplyFontToPanes(reader);
+            }
             break;
         default:
             return 1;

@@ -606,6 +606,30 @@ TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
 }
 
+// With Ctrl the wheel zooms through the offered sizes and scrolls nothing;
+// each pane keeps its top line.
+TEST_F(AppWindow, CtrlWheelZoomsKeepingEachPanesTopLine) {
+    g_reader.session.font.size = 12;
+    g_reader.session.chosenFontSize = 12;
+    ASSERT_NE(Open(500, 300), nullptr);
+    upper()->firstRow = 6;
+    lower()->firstRow = 3;
+    const int upperTop = TopLineOffset(upper()), lowerTop = TopLineOffset(lower());
+    POINT p{upper()->left + 5, upper()->top + 5};
+    ClientToScreen(window_, &p);
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 14);
+    EXPECT_EQ(upper()->font.size, 14);
+    EXPECT_EQ(lower()->font.size, 14);
+    EXPECT_EQ(TopLineOffset(upper()), upperTop);
+    EXPECT_EQ(TopLineOffset(lower()), lowerTop);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x3FF});
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 11);
+    EXPECT_EQ(TopLineOffset(upper()), upperTop);
+    EXPECT_EQ(g_reader.session.chosenFontSize, 12);  // what Ctrl+0 goes back to
+}
+
 TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
     ASSERT_NE(Open(500, 300), nullptr);
     TextView* u = upper();
