@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "search/matcher.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/char_code.h"
 
 namespace {

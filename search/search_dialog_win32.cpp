@@ -7,7 +7,7 @@
 #include "search/keyboard.h"
 #include "search/matcher.h"
 #include "search/search_walk.h"
-#include "store/message.h"
+#include "base/message.h"
 
 namespace {
 

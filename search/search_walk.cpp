@@ -1,9 +1,10 @@
 #include "search/search_walk.h"
 
 #include "search/matcher.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
+#include "store/article_records.h"
 #include "store/article_store.h"
-#include "store/message.h"
+#include "base/message.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ constexpr int kBannerExtraWidth = 8;
 constexpr int32_t kArticlesInRound = kLastArticle;
 
 bool IsRuleLine(const LineEntry* line) {
-    return (line->flags & kParaRuleMask) == kParaRuleMask;
+    return IsRuleRecord(line->flags);
 }
 
 int RowsOf(const LineEntry* line) {
-    return (line->flags & kParaBlankRow) ? 2 : 1;
+    return (line->flags & kRecordBlankRowAfter) ? 2 : 1;
 }
 
 // The line painting starts with at firstRow (a firstRow beyond the rows
@@ -133,7 +134,7 @@ int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
     view->hitEnd = uint16_t(r + 1);
     Repaint(c, kSearchRepaintWindow);
     Hook(c->hooks.hitLanded, c->hooks.context);
-    DrawLocationBanner(view, c->mode);
+    DrawLocationBanner(view);
     return kSearchHit;
 }
 
@@ -141,7 +142,7 @@ int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
 
 bool ArticleCanBeShown(const uint8_t* text) {
     if (!text || text[0] == 0) return false;
-    if ((text[0] & kParaRuleMask) == kParaRuleMask) return true;
+    if (IsRuleRecord(text[0])) return true;
     return text[2] != 0;
 }
 
@@ -298,12 +299,13 @@ void DrawFrames(Surface* dc, Rect* box, Colour colour, int n) {
     }
 }
 
-void DrawLocationBanner(TextView* view, const DisplayMode& mode) {
+void DrawLocationBanner(TextView* view) {
     if (!view || !view->dc || !view->text) return;
     Headings headings = FindHeadings(view->text);
     if (headings.first.length == 0 && headings.second.length == 0) return;
     Surface* dc = view->dc;
-    const bool glyphs = mode.displayBase == kDisplayBaseUnicode;
+    const DisplayMode mode = TextViewMode(view);
+    const bool glyphs = IsUnicodeMode(mode);
 
     const Colour oldText = dc->GetTextColour();
     FontHandle oldFont = SelectStyle(view, kStyleBanner);
@@ -324,7 +326,7 @@ void DrawLocationBanner(TextView* view, const DisplayMode& mode) {
         if (glyphs)
             SumGlyphWidths(view->widths, part->codes, &w, &n);
         else
-            MeasureFit(dc, part->codes, &w, &n);
+            MeasureFit(dc, mode, part->codes, &w, &n);
         part->length = n;
         widths[k] = w;
     }
@@ -359,7 +361,8 @@ void DrawLocationBanner(TextView* view, const DisplayMode& mode) {
             dc->SetBackColour(b);
             dc->SetTextColour(t);
         } else {
-            DrawUnitsColoured(dc, part->codes, part->length, x, top, widths[k], h, kColourRed, kColourYellow);
+            DrawUnitsColoured(dc, mode, part->codes, part->length, x, top, widths[k], h, kColourRed,
+                              kColourYellow);
         }
         if (k == 0) top += h;
     }

@@ -10,7 +10,6 @@
 #pragma once
 #include <cstdint>
 
-#include "search/display_mode.h"
 #include "search/fold_cache.h"
 #include "view/text_view.h"
 
@@ -51,7 +50,6 @@ struct SearchContext {
     TextView* currentView;        // the current pane; null means the upper one
     int32_t fractionCode;         // the lower pane's fraction code
     const uint8_t* searchString;  // the pattern, 0-terminated; empty: no search
-    DisplayMode mode;             // for the banner
     void* owner;                  // owns the "Not Found!" box (HWND)
     ArticleFoldCache* cache;      // optional: what earlier walks kept
     SearchHooks hooks;
@@ -90,8 +88,9 @@ struct Headings {
 Headings FindHeadings(const uint8_t* text);
 
 // The banner near the bottom of the view: its headings in red on yellow
-// inside a red, white and blue frame. It stays until the pane is repainted.
-void DrawLocationBanner(TextView* view, const DisplayMode& mode);
+// inside a red, white and blue frame, in the view's display mode. It stays
+// until the pane is repainted.
+void DrawLocationBanner(TextView* view);
 
 // n one-pixel outlines of box in colour, each one pixel inside the one
 // before; box ends n pixels smaller on every side.

@@ -19,9 +19,9 @@
 #include "search/fold_cache.h"
 #include "search/matcher.h"
 #include "search/search_walk.h"
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
-#include "store/message.h"
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -101,7 +101,6 @@ struct BenchReader {
         c.currentView = current;
         c.fractionCode = 12;
         c.searchString = pattern;
-        c.mode = DisplayMode{kDisplayBaseUnicode, false};
         c.cache = cache;
         c.hooks.context = this;
         c.hooks.loadArticle = [](void*, int32_t n) { return LoadArticle(n, nullptr); };
@@ -134,7 +133,9 @@ struct Fixture {
     ArticleFoldCache warm;                    // filled by one full walk
 };
 
-void DropMessage(const MessageRequest&) {}
+int DropMessage(const MessageRequest&) {
+    return kMessageOk;
+}
 
 // A run of codes of chapter 1049 that no article before it holds: the walk
 // from article 1 finds its first hit in the last chapter.
@@ -198,7 +199,6 @@ Fixture& Shared() {
     static bool made = false;
     if (made) return f;
     made = true;
-    ResetReaderState();
     SetMessageSink(DropMessage);
     std::memset(&f.warm, 0, sizeof f.warm);
     uint8_t* probe = bench::LoadCorpusArticle(1);

@@ -13,7 +13,7 @@
 
 #include "search/fold_cache.h"
 #include "search/matcher.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "search/matcher.h"
 #include "search/search_walk.h"
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
-#include "store/message.h"
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
@@ -24,8 +24,9 @@ inline std::vector<MessageRequest>& Shown() {
     static std::vector<MessageRequest> shown;
     return shown;
 }
-inline void Record(const MessageRequest& m) {
+inline int Record(const MessageRequest& m) {
     Shown().push_back(m);
+    return kMessageOk;
 }
 
 inline uint8_t* Copy(const std::vector<uint8_t>& bytes) {
@@ -95,7 +96,6 @@ struct FakeReader {
         c.currentView = current;
         c.fractionCode = fraction;
         c.searchString = pattern;
-        c.mode = DisplayMode{kDisplayBaseUnicode, false};
         c.owner = this;
         c.cache = cache;
         c.hooks.context = this;
@@ -154,14 +154,12 @@ struct FakeReader {
 class SearchWalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetReaderState();
         Shown().clear();
         previousSink = SetMessageSink(Record);
     }
     void TearDown() override {
         SetAllocFailAfter(0);
         SetMessageSink(previousSink);
-        ResetReaderState();
     }
     MessageSink previousSink = nullptr;
 };

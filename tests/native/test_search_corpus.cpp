@@ -12,7 +12,7 @@
 
 #include "search_test_support.h"
 #include "store/article_store.h"
-#include "store/resources.h"
+#include "base/resources.h"
 
 namespace {
 

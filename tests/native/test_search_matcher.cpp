@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "search/matcher.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 namespace {
 

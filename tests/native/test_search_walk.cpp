@@ -330,7 +330,7 @@ TEST_F(WalkTest, BannerOfAChapter) {
     Use(r);
     r.GoTo(7);
     r.dc.ClearCalls();
-    DrawLocationBanner(r.upper, DisplayMode{kDisplayBaseUnicode, false});
+    DrawLocationBanner(r.upper);
     // The heading "cdc" with 10-pixel glyphs in a 20-pixel font: W = 30 + 40 + 8.
     std::vector<FakeSurface::Call> rects = r.dc.CallsOf(FakeSurface::CallKind::Rectangle);
     ASSERT_EQ(rects.size(), 5u);
@@ -387,7 +387,7 @@ TEST_F(WalkTest, BannerHeadingsAndWidths) {
     EXPECT_EQ(h.first.length, 2);
     EXPECT_EQ(h.second.length, 3);
     r.dc.ClearCalls();
-    DrawLocationBanner(r.lower, DisplayMode{kDisplayBaseUnicode, false});
+    DrawLocationBanner(r.lower);
     std::vector<FakeSurface::Call> rects = r.dc.CallsOf(FakeSurface::CallKind::Rectangle);
     ASSERT_EQ(rects.size(), 5u);
     EXPECT_EQ(rects[0].rect.top, 350 + 300 - 2 * 20 - 12);
@@ -397,7 +397,7 @@ TEST_F(WalkTest, BannerHeadingsAndWidths) {
     EXPECT_EQ(glyphs[2].rect.top, rects[0].rect.top + 5 + 20);
 
     r.dc.ClearCalls();
-    DrawLocationBanner(r.upper, DisplayMode{kDisplayBaseUnicode, false});
+    DrawLocationBanner(r.upper);
     rects = r.dc.CallsOf(FakeSurface::CallKind::Rectangle);
     ASSERT_EQ(rects.size(), 5u);
     EXPECT_EQ(rects[0].rect.left, 10);

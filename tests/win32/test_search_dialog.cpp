@@ -16,7 +16,8 @@
 #include "search/matcher.h"
 #include "search/search_dialog_win32.h"
 #include "search/search_walk.h"
-#include "store/message.h"
+#include "base/message.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ HWND g_owner = nullptr;
 UINT g_showSeconds = 5;
 
 std::vector<MessageRequest> g_messages;
-void RecordMessage(const MessageRequest& m) {
+int RecordMessage(const MessageRequest& m) {
     g_messages.push_back(m);
+    return kMessageOk;
 }
 
 void Pump() {
