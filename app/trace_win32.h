@@ -19,6 +19,12 @@
 //                                     handled or not (after its repaint; after
 //                                     its dialog closed)
 //   "kelvar: layout W H"              LayoutPanes for a client of W x H
+//   "kelvar: search R article N at H in T us, painting P us"
+//                                     a search ended with result R (1 hit, 0
+//                                     nothing, -1 no memory); the current
+//                                     pane shows article N with hitStart H;
+//                                     T: from its start to the repainted panes
+//                                     and the banner, P of it in repaints
 //   "kelvar: quit"                    the main window is being destroyed
 #pragma once
 

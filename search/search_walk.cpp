@@ -122,17 +122,18 @@ int Failed(SearchContext* c) {
 }
 
 // The hit at anchor r of length n in view: to its line, highlighted, with
-// the banner.
+// the banner. One repaint draws the panes and the highlight together: the
+// panes end as a repaint and a second one over the highlight leave them, in
+// half the time.
 int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
     ScrollToOffset(view, r);
     // A highlight left from an earlier hit (in this pane or the other) would
     // otherwise stay on screen beside the new one.
     ClearHit(c->upperView);
     ClearHit(c->lowerView);
-    Repaint(c, kSearchRepaintAll);
     view->hitStart = uint16_t(r - n + 1);
     view->hitEnd = uint16_t(r + 1);
-    Repaint(c, kSearchRepaintWindow);
+    Repaint(c, kSearchRepaintAll);
     Hook(c->hooks.hitLanded, c->hooks.context);
     DrawLocationBanner(view);
     return kSearchHit;

@@ -13,8 +13,7 @@
 #include "search/fold_cache.h"
 #include "view/text_view.h"
 
-constexpr uint32_t kSearchRepaintAll = 0x1FF;     // upper pane erased, lower section
-constexpr uint32_t kSearchRepaintWindow = 0x0FF;  // both, without erasing: draws the highlight
+constexpr uint32_t kSearchRepaintAll = 0x1FF;  // upper pane erased, lower section
 
 // A fraction code of 9 or less (Minimal) makes the walk skip commentaries.
 constexpr int32_t kMinimalFractionLimit = 9;

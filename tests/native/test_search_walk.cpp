@@ -145,7 +145,7 @@ TEST_F(WalkTest, WhereAHitLands) {
         EXPECT_EQ(r.lesson, c.lessonAfter);
         EXPECT_EQ(r.current, c.lowerAfter ? r.lower : r.upper);
         EXPECT_EQ(r.events, c.events);
-        EXPECT_EQ(r.repaints, (std::vector<uint32_t>{0x1FF, 0x0FF}));
+        EXPECT_EQ(r.repaints, (std::vector<uint32_t>{0x1FF}));
         EXPECT_EQ(r.landed, 1);
         TextView* hit = r.Pane();
         // "bbq bb" is the second record's text, at offset 8.
