@@ -88,8 +88,8 @@ int RunReaderSearch(ReaderWindow& reader, HWND owner) {
     const long micros = Micros(Now() - t0);
     TextView* pane = CurrentPaneView(s);
     TraceMarker("search %d article %u at %u in %ld us, painting %ld us", result,
-                unsigned(s.lesson + (pane && pane == s.lowerView ? 1 : 0)), unsigned(pane ? pane->hitStart : 0),
-                micros, Micros(join.paintTicks));
+                unsigned(s.lesson + (pane && pane == s.lowerView ? 1 : 0)),
+                unsigned(pane ? pane->hitStart : 0), micros, Micros(join.paintTicks));
     return result;
 }
 
@@ -102,7 +102,12 @@ void ShowReaderSearchDialog(ReaderWindow& reader) {
     params.searchString = s.searchString;
     params.runSearch = RunFromDialog;
     params.context = &reader;
-    ShowSearchDialog(reader.instance, reader.mainWindow, &params);
+    if (ShowSearchDialog(reader.instance, reader.mainWindow, &params) == kSearchHit && !s.quitting) {
+        // Where the dialog lay, the platform may repaint the panes as it
+        // goes: the banner is drawn again over that repaint.
+        UpdateWindow(reader.mainWindow);
+        DrawLocationBanner(CurrentPaneView(s));
+    }
 }
 
 void ReleaseSearchCache(ReaderWindow& reader) {

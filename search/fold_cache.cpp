@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "search/matcher.h"
 #include "base/alloc.h"
+#include "search/matcher.h"
 
 namespace {
 

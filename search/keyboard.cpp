@@ -55,7 +55,8 @@ TypedKey MapTypedUnit(char16_t ch, int32_t displayBase) {
     for (int k = 0; k < kKeyMapSize; ++k) {
         if (lower != char16_t(static_cast<unsigned char>(kKeyMapKeys[k]))) continue;
         const uint8_t b = kKeyMapBytes[k];
-        if (b >= kFirstLetterByte && b <= kLastLetterByte) return {true, ModeLetter(b - kFirstLetterByte, displayBase)};
+        if (b >= kFirstLetterByte && b <= kLastLetterByte)
+            return {true, ModeLetter(b - kFirstLetterByte, displayBase)};
         return {true, char16_t(b)};
     }
     return {true, ch};
@@ -84,8 +85,9 @@ void SearchBoxUnits(const uint8_t* searchString, int32_t displayBase, char16_t* 
     int32_t n = 0;
     for (; searchString && n < kSearchStringCodes && searchString[n] != 0; ++n) {
         const uint8_t c = searchString[n];
-        out[n] = (c >= kFirstLetterCode && c <= kLastLetterCode) ? ModeLetter(c - kFirstLetterCode, displayBase)
-                                                                 : char16_t(c);
+        out[n] = (c >= kFirstLetterCode && c <= kLastLetterCode)
+                     ? ModeLetter(c - kFirstLetterCode, displayBase)
+                     : char16_t(c);
     }
     out[n] = 0;
 }

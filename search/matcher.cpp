@@ -37,7 +37,8 @@ const FoldTable& Fold() {
 uint8_t LetterCodeOf(char16_t u, int32_t displayBase) {
     const int64_t k = int64_t(u) - displayBase;
     if (k >= 0 && k < kLetterCount) return uint8_t(kFirstLetterCode + k);
-    if (u >= kUnicodeAlef && u < kUnicodeAlef + kLetterCount) return uint8_t(kFirstLetterCode + (u - kUnicodeAlef));
+    if (u >= kUnicodeAlef && u < kUnicodeAlef + kLetterCount)
+        return uint8_t(kFirstLetterCode + (u - kUnicodeAlef));
     return 0;
 }
 

@@ -11,9 +11,9 @@
 constexpr int kSearchStringCapacity = 34;
 constexpr int kSearchStringCodes = kSearchStringCapacity - 1;
 
-constexpr uint8_t kSearchStar = 0x2A;      // "*"
-constexpr uint8_t kSearchAnyCode = 0x3F;   // "?"
-constexpr uint8_t kSearchForeign = 0xFF;   // what a unit no text holds becomes
+constexpr uint8_t kSearchStar = 0x2A;     // "*"
+constexpr uint8_t kSearchAnyCode = 0x3F;  // "?"
+constexpr uint8_t kSearchForeign = 0xFF;  // what a unit no text holds becomes
 
 // Turns a 0-terminated run of 16-bit units (the search box's text) into the
 // search string out (kSearchStringCapacity): the 27 letters of the display mode

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "base/message.h"
 #include "resources/dialog_ids.h"
 #include "search/keyboard.h"
 #include "search/matcher.h"
 #include "search/search_walk.h"
-#include "base/message.h"
 
 namespace {
 
@@ -203,7 +203,8 @@ BOOL InitDialog(HWND dialog, SearchDialogParams* p) {
     if (p->font) {
         // The size is taken as a cell height in pixels.
         lf.lfHeight = p->font->size;
-        for (int i = 0; i < LF_FACESIZE - 1 && p->font->faceName[i]; ++i) lf.lfFaceName[i] = p->font->faceName[i];
+        for (int i = 0; i < LF_FACESIZE - 1 && p->font->faceName[i]; ++i)
+            lf.lfFaceName[i] = p->font->faceName[i];
     }
     state->font = CreateFontIndirectW(&lf);
     if (state->font) SendMessageW(edit, WM_SETFONT, WPARAM(state->font), TRUE);

@@ -1,10 +1,10 @@
 #include "search/search_walk.h"
 
-#include "search/matcher.h"
 #include "base/alloc.h"
+#include "base/message.h"
+#include "search/matcher.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
-#include "base/message.h"
 
 namespace {
 

@@ -6,22 +6,22 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
 #include "bench_support.h"
 #include "search/fold_cache.h"
 #include "search/matcher.h"
 #include "search/search_walk.h"
-#include "base/alloc.h"
-#include "base/message.h"
-#include "base/platform.h"
 
 namespace {
 
@@ -185,7 +185,8 @@ bool FindLastChapterLiteral(Fixture& f, const std::vector<SourceFile>& files) {
         if (literal.find('\n') != std::string::npos) continue;
         int where = 0;
         for (const SourceFile& s : files)
-            for (size_t k = s.text.find(literal); k != std::string::npos; k = s.text.find(literal, k + 1)) ++where;
+            for (size_t k = s.text.find(literal); k != std::string::npos; k = s.text.find(literal, k + 1))
+                ++where;
         if (where == 1) {
             f.lastChapterLiteral = literal;
             return true;
@@ -269,7 +270,12 @@ void BM_SearchWalkAbsent(benchmark::State& state) {
     Fixture& f = Shared();
     RunWalk(state, f.ready ? f.absentPattern.data() : kNoPattern, state.range(0) != 0, kSearchNothing);
 }
-BENCHMARK(BM_SearchWalkAbsent)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchWalkAbsent)
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SearchWalkFirstHitInLastChapter(benchmark::State& state) {
     Fixture& f = Shared();

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/alloc.h"
 #include "search/fold_cache.h"
 #include "search/matcher.h"
-#include "base/alloc.h"
 
 namespace {
 

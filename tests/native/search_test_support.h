@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "search/matcher.h"
-#include "search/search_walk.h"
 #include "base/alloc.h"
 #include "base/message.h"
 #include "base/platform.h"
+#include "search/matcher.h"
+#include "search/search_walk.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/resources.h"
 #include "search_test_support.h"
 #include "store/article_store.h"
-#include "base/resources.h"
 
 namespace {
 
@@ -121,7 +121,8 @@ TEST_F(SearchCorpusTest, AWordOfAnotherChapterBringsItsPair) {
     for (int o = pane->hitStart; o < pane->hitEnd; ++o)
         if (!SearchIgnored(pane->text[o])) got.push_back(char(pane->text[o]));
     EXPECT_EQ(got.size(), 6u);
-    for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(SearchFold(uint8_t(got[k])), SearchFold(uint8_t(word[k])));
+    for (size_t k = 0; k < got.size(); ++k)
+        EXPECT_EQ(SearchFold(uint8_t(got[k])), SearchFold(uint8_t(word[k])));
     // The hit's line is at the top of the pane, or the pane shows its last page.
     int rows = 0;
     const LineEntry* top = pane->lines;
@@ -136,9 +137,9 @@ TEST_F(SearchCorpusTest, AWordOfAnotherChapterBringsItsPair) {
 // order (article by article, then downward in stored order).
 TEST_F(SearchCorpusTest, FoldCacheGivesThePlainWalksResults) {
     const std::vector<std::string> patterns = {
-        PatternFrom(1049, 2, 5, 3),                                       // common
+        PatternFrom(1049, 2, 5, 3),                                     // common
         PatternFrom(300, 4, 30, 2) + "*" + PatternFrom(300, 4, 10, 2),  // a star
-        PatternFrom(12, 3, 8, 2) + "?" + PatternFrom(12, 3, 6, 1),       // a ?
+        PatternFrom(12, 3, 8, 2) + "?" + PatternFrom(12, 3, 6, 1),      // a ?
         "*" + PatternFrom(5, 1, 0, 4),                                  // a leading star
     };
     for (const std::string& pattern : patterns) {
@@ -155,7 +156,8 @@ TEST_F(SearchCorpusTest, FoldCacheGivesThePlainWalksResults) {
             std::vector<Hit>& seen = withCache ? cached : plain;
             for (int k = 0; k < 12; ++k) {
                 if (r.Search() != kSearchHit) break;
-                seen.push_back(Hit{r.Hit().first, RecordStart(r.Pane()->text, r.Hit().second), r.Hit().second});
+                seen.push_back(
+                    Hit{r.Hit().first, RecordStart(r.Pane()->text, r.Hit().second), r.Hit().second});
             }
         }
         ASSERT_FALSE(plain.empty());
@@ -169,7 +171,8 @@ TEST_F(SearchCorpusTest, FoldCacheGivesThePlainWalksResults) {
             const Hit& a = plain[k - 1];
             const Hit& b = plain[k];
             EXPECT_TRUE(key(b) > key(a) || b == plain[0])
-                << std::get<0>(a) << ":" << std::get<2>(a) << " then " << std::get<0>(b) << ":" << std::get<2>(b);
+                << std::get<0>(a) << ":" << std::get<2>(a) << " then " << std::get<0>(b) << ":"
+                << std::get<2>(b);
         }
     }
     EXPECT_GT(cache.bytes, 0u);
@@ -177,7 +180,8 @@ TEST_F(SearchCorpusTest, FoldCacheGivesThePlainWalksResults) {
 
 TEST_F(SearchCorpusTest, FoldCacheAnswersForWholeArticles) {
     // For every article, the cache's answer equals FindInArticle's from 0.
-    const std::vector<std::string> patterns = {PatternFrom(2, 2, 4, 3), "zq", PatternFrom(9, 1, 3, 1) + "*" + "b"};
+    const std::vector<std::string> patterns = {PatternFrom(2, 2, 4, 3), "zq",
+                                               PatternFrom(9, 1, 3, 1) + "*" + "b"};
     for (int32_t n = 1; n <= kLastArticle; ++n) {
         uint8_t* text = LoadArticle(n, nullptr);
         ASSERT_NE(text, nullptr) << n;

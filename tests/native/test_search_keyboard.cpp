@@ -19,13 +19,13 @@ TEST(SearchKeyboard, TypedKeys) {
         char16_t unit;
     };
     const Case cases[] = {
-        {u't', 1488, true, 0x05D0}, {u'c', 1488, true, 0x05D1}, {u'd', 1488, true, 0x05D2},
-        {u'a', 1488, true, 0x05E9}, {u'A', 1488, true, 0x05E9}, {u',', 1488, true, 0x05EA},
-        {u'q', 1488, true, u'/'},   {u'w', 1488, true, u'\''},  {u'/', 1488, true, u'.'},
-        {u'\'', 1488, true, u','},  {u';', 1488, true, 0x05E3}, {u'.', 1488, true, 0x05E5},
-        {u'i', 1488, true, 0x05DF}, {u'l', 1488, true, 0x05DA}, {u'o', 1488, true, 0x05DD},
-        {u't', 224, true, 0xE0},    {u',', 97, true, 0x7B},     {u'1', 1488, false, 0},
-        {u'\b', 1488, false, 0},    {u' ', 1488, true, u' '},   {u'*', 1488, true, u'*'},
+        {u't', 1488, true, 0x05D0}, {u'c', 1488, true, 0x05D1},     {u'd', 1488, true, 0x05D2},
+        {u'a', 1488, true, 0x05E9}, {u'A', 1488, true, 0x05E9},     {u',', 1488, true, 0x05EA},
+        {u'q', 1488, true, u'/'},   {u'w', 1488, true, u'\''},      {u'/', 1488, true, u'.'},
+        {u'\'', 1488, true, u','},  {u';', 1488, true, 0x05E3},     {u'.', 1488, true, 0x05E5},
+        {u'i', 1488, true, 0x05DF}, {u'l', 1488, true, 0x05DA},     {u'o', 1488, true, 0x05DD},
+        {u't', 224, true, 0xE0},    {u',', 97, true, 0x7B},         {u'1', 1488, false, 0},
+        {u'\b', 1488, false, 0},    {u' ', 1488, true, u' '},       {u'*', 1488, true, u'*'},
         {u'?', 1488, true, u'?'},   {u'\u05D0', 224, true, 0x05D0}, {u'Q', 1488, true, u'/'},
     };
     for (const Case& c : cases) {
@@ -81,7 +81,13 @@ TEST(SearchKeyboard, PictureGrid) {
 // every mode, whatever the stored string holds.
 TEST(SearchKeyboard, BoxTextGivesTheStoredStringBack) {
     const std::vector<std::string> stored = {
-        "cba", "a*b?c", "E\x45" "1 z", std::string("\x10\x14\x59\x7B\x61"), std::string(33, 'b'), "", "\x7C\xCC\xFF",
+        "cba",
+        "a*b?c",
+        "E1 z",  // 0x45, bet with dagesh, comes back as itself
+        std::string("\x10\x14\x59\x7B\x61"),
+        std::string(33, 'b'),
+        "",
+        "\x7C\xCC\xFF",
     };
     for (int32_t base : {1488, 224, 97}) {
         for (const std::string& s : stored) {

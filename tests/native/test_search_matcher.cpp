@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "search/matcher.h"
 #include "base/alloc.h"
+#include "search/matcher.h"
 
 namespace {
 
@@ -45,18 +45,23 @@ TEST(SearchMatcher, FindInArticleCases) {
     struct Case {
         const char* what;
         std::vector<std::string> texts;
-        std::string pattern;  // stored order: the last code is the first typed
-        int32_t start;        // -1: 0 (whole article)
+        std::string pattern;            // stored order: the last code is the first typed
+        int32_t start;                  // -1: 0 (whole article)
         int32_t record, index, length;  // -1 index: no match
     };
     const std::string bQ = std::string(1, kQamats) + "b";
     const Case cases[] = {
         {"one letter takes the point stored below it", {"a" + bQ + "c"}, "b", -1, 0, 2, 2},
-        {"a letter matches its dagesh form", {"a\x45" "c"}, "b", -1, 0, 1, 1},
+        {"a letter matches its dagesh form (0x45 bet with dagesh)", {"aEc"}, "b", -1, 0, 1, 1},
         {"final kaf is not kaf", {"\x6B"}, "\x6C", -1, 0, -1, 0},
         {"kaf with dagesh is kaf", {"\x4E"}, "\x6C", -1, 0, 0, 1},
         {"shin with sin dot is shin, holam lamed is lamed", {"\x42\x5A"}, "\x7A\x6D", -1, 0, 1, 2},
-        {"points between two letters are counted", {std::string("a") + kQamats + kSheva + "b"}, "ab", -1, 0, 3,
+        {"points between two letters are counted",
+         {std::string("a") + kQamats + kSheva + "b"},
+         "ab",
+         -1,
+         0,
+         3,
          4},
         {"? is one letter", {"cba"}, "c?a", -1, 0, 2, 3},
         {"? is never nothing", {"ca"}, "c?a", -1, 0, -1, 0},
@@ -72,7 +77,13 @@ TEST(SearchMatcher, FindInArticleCases) {
         {"two stars in a row find nothing", {"cxxa", "**"}, "c**a", -1, 0, -1, 0},
         {"a last typed star or ? is literal", {"ab", "a*"}, "a*", -1, 1, 1, 2},
         {"a pattern longer than the record", {"bcd"}, "abcd", -1, 0, -1, 0},
-        {"a point alone finds nothing", {std::string(1, kQamats) + "a"}, std::string(1, kQamats), -1, 0, -1, 0},
+        {"a point alone finds nothing",
+         {std::string(1, kQamats) + "a"},
+         std::string(1, kQamats),
+         -1,
+         0,
+         -1,
+         0},
         {"a space matches only a space", {"a bab"}, "a b", -1, 0, 2, 3},
         {"the first record with a match wins, last code first", {"x", "abab", "b"}, "b", -1, 1, 3, 1},
         {"a start inside a record searches down from it", {"abab"}, "b", 4, 0, 1, 1},
@@ -154,7 +165,9 @@ TEST(SearchMatcher, ConvertSearchTextInEachMode) {
         {"Unicode letters", 1488, u"\u05D0\u05EA", "a{"},
         {"a run of spaces keeps its last", 1488, u"\u05D0   \u05D1", "a b"},
         {"ASCII stays", 1488, u"*?A1", "*?A1"},
-        {"foreign units match nothing and cut nothing", 1488, u"\u2014\u201D\u3000\u05B4a", "\xFF\xFF\xFF\xFF" "a"},
+        {"foreign units match nothing and cut nothing", 1488, u"\u2014\u201D\u3000\u05B4a",
+         "\xFF\xFF\xFF\xFF"
+         "a"},
         {"legacy 224 letters", 224, u"\u00E0\u00FA", "a{"},
         {"Unicode letters in legacy 224", 224, u"\u05D0\u05EA", "a{"},
         {"Latin letters in 97", 97, u"az{", "az{"},

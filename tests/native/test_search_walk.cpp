@@ -121,12 +121,30 @@ TEST_F(WalkTest, WhereAHitLands) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"the commentary of the same chapter", 8, 7, false, 12, 7, true,
+        {"the commentary of the same chapter",
+         8,
+         7,
+         false,
+         12,
+         7,
+         true,
          {"article 8", "article 7", "pane lower"}},
         {"a later chapter", 11, 7, false, 12, 11, false, {"article 11", "pane upper", "load lower 12"}},
-        {"a later commentary", 12, 7, false, 12, 11, true,
+        {"a later commentary",
+         12,
+         7,
+         false,
+         12,
+         11,
+         true,
          {"article 12", "article 11", "pane lower", "reload upper 11"}},
-        {"the chapter of the lower pane's pair, after a wrap", 5, 7, true, 12, 5, false,
+        {"the chapter of the lower pane's pair, after a wrap",
+         5,
+         7,
+         true,
+         12,
+         5,
+         false,
          {"article 5", "pane upper", "load lower 6"}},
         {"the chapter above the lower pane", 7, 7, true, 12, 7, false, {"article 7", "pane upper"}},
         {"the start article itself", 7, 7, false, 12, 7, false, {"pane upper"}},
@@ -221,9 +239,9 @@ TEST_F(WalkTest, SearchAgainVisitsEveryHitOncePerRound) {
     r.GoTo(7);
     r.SetPattern("q");
     const int32_t base = kParaText;
-    const std::vector<std::pair<int32_t, int32_t>> round = {
-        {7, base + 99}, {7, base + 70}, {7, base + 40},   {7, base + 39},
-        {7, base + 0},  {7, base + 104}, {1041, kParaText}};
+    const std::vector<std::pair<int32_t, int32_t>> round = {{7, base + 99},   {7, base + 70}, {7, base + 40},
+                                                            {7, base + 39},   {7, base + 0},  {7, base + 104},
+                                                            {1041, kParaText}};
     std::vector<std::pair<int32_t, int32_t>> seen;
     for (int k = 0; k < 2 * int(round.size()); ++k) {
         ASSERT_EQ(r.Search(), kSearchHit) << "search " << k;
@@ -343,7 +361,10 @@ TEST_F(WalkTest, BannerOfAChapter) {
         EXPECT_EQ(rects[k].rect.top, top + k);
         EXPECT_EQ(rects[k].rect.right, right - k);
         EXPECT_EQ(rects[k].rect.bottom, bottom - k);
-        EXPECT_EQ(r.dc.CallsOf(FakeSurface::CallKind::CreatePen)[k / 2 == 0 ? 0 : k == 2 ? 1 : 2].colour,
+        EXPECT_EQ(r.dc.CallsOf(FakeSurface::CallKind::CreatePen)[k / 2 == 0 ? 0
+                                                                 : k == 2   ? 1
+                                                                            : 2]
+                      .colour,
                   colours[k]);
     }
     std::vector<FakeSurface::Call> fills = r.dc.CallsOf(FakeSurface::CallKind::FillRect);
@@ -379,7 +400,9 @@ TEST_F(WalkTest, BannerHeadingsAndWidths) {
     // than the pane is cut to what fits and overhangs the frame equally.
     std::string wide(80, 'd');
     r.load = [&](int32_t n) -> uint8_t* {
-        if (n == 8) return layout_test::Owned(std::vector<Rec>{{0xDC, 0, "cc"}, {kHeading, 0, "ddd"}, {kPara, 0, "b"}});
+        if (n == 8)
+            return layout_test::Owned(
+                std::vector<Rec>{{0xDC, 0, "cc"}, {kHeading, 0, "ddd"}, {kPara, 0, "b"}});
         return layout_test::Owned(std::vector<Rec>{{kHeading, 0, wide}, {kPara, 0, "b"}});
     };
     r.GoTo(7);

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "base/message.h"
+#include "base/platform.h"
 #include "resources/dialog_ids.h"
 #include "search/matcher.h"
 #include "search/search_dialog_win32.h"
 #include "search/search_walk.h"
-#include "base/message.h"
-#include "base/platform.h"
 
 namespace {
 
@@ -444,8 +444,8 @@ int ShowOnly() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_owner = CreateWindowExW(0, L"STATIC", L"search test owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+    g_owner = CreateWindowExW(0, L"STATIC", L"search test owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (argc >= 2 && std::strcmp(argv[1], "--show") == 0) {
         if (argc >= 3) g_showSeconds = UINT(std::atoi(argv[2]));
         ShowOnly();
