@@ -196,7 +196,6 @@ TEST_F(SearchCorpusTest, FoldCacheAnswersForWholeArticles) {
         }
         PlainFree(text);
     }
-    std::printf("fold cache: %zu bytes for %d articles\n", cache.bytes, kLastArticle);
 }
 
 }  // namespace

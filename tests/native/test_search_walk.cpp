@@ -435,6 +435,24 @@ TEST_F(WalkTest, BannerHeadingsAndWidths) {
     EXPECT_EQ(FindHeadings(plain.data()).second.length, 0);
 }
 
+// In a legacy mode the heading is one run of one-byte units, red on yellow.
+TEST_F(WalkTest, BannerInALegacyMode) {
+    FakeReader r;
+    Use(r);
+    r.GoTo(7);
+    FontRecord legacy{u"Test Face", 12, kDisplayBaseLegacy};
+    SetTextViewFont(r.upper, legacy);
+    r.dc.ClearCalls();
+    DrawLocationBanner(r.upper);
+    std::vector<FakeSurface::Call> runs = r.dc.CallsOf(FakeSurface::CallKind::DrawText);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].units, u"\u00E2\u00E3\u00E2");
+    EXPECT_EQ(runs[0].textColour, kColourRed);
+    EXPECT_EQ(runs[0].backColour, kColourYellow);
+    EXPECT_EQ(runs[0].backMode, kBkOpaque);
+    EXPECT_EQ(r.dc.CallsOf(FakeSurface::CallKind::Rectangle).size(), 5u);
+}
+
 TEST_F(WalkTest, DrawFramesShrinksTheBoxAndFreesItsPen) {
     FakeReader r;
     Rect box{0, 0, 50, 40};
