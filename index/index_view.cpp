@@ -313,7 +313,9 @@ int ResizeIndexView(IndexView* view, int32_t width, int32_t height) {
 }
 
 int UpdateMaxFirst(IndexView* view) {
-    if (!view || !view->lines || view->shownCount == 0 || view->lineCount == 0) return -1;
+    if (!view || !view->lines || view->lineCount == 0) return -1;
+    // Nothing shown (every group closed from a hidden line): nothing to scroll.
+    if (view->shownCount == 0) return view->maxFirst = 0;
     int32_t budget = view->height;
     int fit = 0;
     for (int i = view->lineCount - 1; i >= 0; --i) {

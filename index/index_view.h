@@ -38,7 +38,7 @@ struct IndexLine {
     int32_t x;            // left edge of the text box, never left of the view
     int32_t extent;       // pixel width of the text
     int32_t height;       // text height of the entry's font: the line's advance
-    uint8_t flags;        // the entry's flags; shown and open change afterwards; 0 = terminator
+    uint8_t flags;        // the entry's flags; shown and open change afterwards
     uint8_t indent;       // the entry's nesting level: the tree is built from it
     bool continuation;    // not the entry's first line
 };
@@ -60,8 +60,10 @@ struct IndexFontNode {
     PointInk ink;
 };
 
+// Walks over the lines are bounded by lineCount: a line whose data flags
+// were only shown and open bits reads 0 once both are cleared.
 struct IndexView {
-    IndexLine* lines;  // lineCapacity + 1 lines; owned
+    IndexLine* lines;  // lineCount lines and an all-zero one (lineCapacity + 1 in all); owned
     Surface* dc;       // not owned
     uint8_t* data;     // the index data, owned from the first layout on
     uint32_t dataLength;
@@ -109,7 +111,8 @@ int ResizeIndexView(IndexView* view, int32_t width, int32_t height);
 // Selects the font of style & 0x1F (made on first use) and, with 0x100 in
 // style, its colour; returns the font selected before.
 FontHandle SelectIndexFont(IndexView* view, uint32_t style);
-// The largest useful firstShown, or -1 (nothing changed) without shown lines.
+// The largest useful firstShown (0 when nothing is shown), or -1 (nothing
+// changed) without lines.
 int UpdateMaxFirst(IndexView* view);
 
 // 0, or -1 without view, data or lines. erase fills the area white first.

@@ -34,7 +34,6 @@ void CheckView(const IndexView* view) {
     int shown = 0;
     for (int i = 0; i < view->lineCount; ++i) {
         const IndexLine& line = view->lines[i];
-        Check(line.flags != 0);
         Check(line.length > 0);
         Check(uint64_t(line.textOffset) + line.length < view->dataLength);
         Check(line.x >= view->left);
