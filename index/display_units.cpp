@@ -39,9 +39,3 @@ char16_t* IndexToDisplay(const uint8_t* codes, int32_t count, DisplayMode mode, 
         MirrorUnits(buffer->units, produced);
     return buffer->units;
 }
-
-int UnitsOfIndexCode(uint8_t code, int32_t displayBase) {
-    if (code < kFirstMappedCode || code > kLastMappedCode) return 1;
-    if (displayBase == kDisplayBaseUnicode) return UnicodeMap(code).second ? 2 : 1;
-    return LegacyMap(code) ? 1 : 0;
-}

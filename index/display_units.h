@@ -20,6 +20,3 @@ struct DisplayMode {
 // nullptr when no buffer can be had.
 char16_t* IndexToDisplay(const uint8_t* codes, int32_t count, DisplayMode mode, ConversionBuffer* buffer,
                          int32_t* extra);
-
-// Units one code becomes in the mode (0 for a code a legacy font lacks).
-int UnitsOfIndexCode(uint8_t code, int32_t displayBase);

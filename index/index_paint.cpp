@@ -28,33 +28,11 @@ int FirstVisibleLine(const IndexView* view) {
     return i;
 }
 
-// A glyph's advance in the selected font: codes 16..127 from the node's
-// table (measured once per font), any other unit measured as it comes.
-int32_t GlyphAdvance(IndexView* view, char16_t unit, uint8_t code) {
-    IndexFontNode* node = view->selected;
-    if (code >= kFirstTableCode && code <= kLastTableCode && node && node->font &&
-        view->dc->CurrentFont() == node->font) {
-        if (!node->measured) {
-            for (int c = kFirstTableCode; c <= kLastTableCode; ++c) {
-                char16_t u = static_cast<char16_t>(c);
-                if (c <= kLastMappedCode) {
-                    const UnitPair p = UnicodeMap(static_cast<uint8_t>(c));
-                    u = p.second ? p.second : p.first;
-                }
-                Size size{0, 0};
-                const bool point = c >= kFirstPointCode && c <= kHolamCode;
-                node->widths[c - kFirstTableCode] =
-                    (!point && view->dc->MeasureExtent(&u, 1, &size) && size.cx > 0)
-                        ? static_cast<uint16_t>(std::min<int32_t>(size.cx, 0xFFFF))
-                        : 0;
-            }
-            node->measured = true;
-        }
-        return node->widths[code - kFirstTableCode];
-    }
-    if (IsPointUnit(unit)) return 0;
-    Size size{0, 0};
-    return view->dc->MeasureExtent(&unit, 1, &size) ? std::max(size.cx, 0) : 0;
+// A glyph's advance in the selected font, as the layout measured it; codes
+// outside the table have none.
+int32_t GlyphAdvance(const GlyphWidths* widths, uint8_t code) {
+    if (!widths || code < kFirstTableCode || code > kLastTableCode) return 0;
+    return widths->width[code - kFirstTableCode];
 }
 
 const PointInk* SelectedInk(IndexView* view) {
@@ -84,12 +62,9 @@ void DrawGlyphs(IndexView* view, const uint8_t* codes, int count, int32_t x, int
                 int32_t height) {
     Surface* dc = view->dc;
     const PointInk* ink = SelectedInk(view);
+    const GlyphWidths* widths = SelectedIndexWidths(view);
     int32_t total = 0;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t c = codes[i];
-        const UnitPair u = (c >= kFirstMappedCode && c <= kLastMappedCode) ? UnicodeMap(c) : UnitPair{c, 0};
-        total += GlyphAdvance(view, u.second ? u.second : u.first, c);
-    }
+    for (int i = 0; i < count; ++i) total += GlyphAdvance(widths, codes[i]);
     int32_t right = x + (width - total) / 2 + total;
     int32_t cellLeft = right, cellRight = right;  // the glyph drawn last (to the right)
     for (int i = count - 1; i >= 0; --i) {
@@ -104,7 +79,7 @@ void DrawGlyphs(IndexView* view, const uint8_t* codes, int count, int32_t x, int
             continue;
         }
         const char16_t letter = u.second ? u.second : u.first;
-        const int32_t w = GlyphAdvance(view, letter, c);
+        const int32_t w = GlyphAdvance(widths, c);
         if (w == 0) {
             // A unit without advance sits over the glyph to its right.
             DrawPoint(dc, ink, letter, (cellLeft + cellRight) / 2, y, height);

@@ -37,36 +37,16 @@ void HideLine(IndexView* view, IndexLine& line) {
     --view->shownCount;
 }
 
-// How many of count reading-order codes fit in maxWidth, and their width.
-// The platform counts units; the fit is mapped back to whole codes, so a code
-// that became two units fits only with both.
+// How many of count reading-order codes fit in maxWidth, and their width,
+// from the selected font's advances: measured once per font, so a layout
+// never asks the platform to measure a line.
 void MeasureCodes(IndexView* view, const uint8_t* codes, int32_t count, int32_t maxWidth, int32_t* fit,
                   int32_t* width) {
-    *fit = 0;
-    *width = 0;
-    if (count <= 0) return;
-    // Measured in code order, never mirrored.
-    const DisplayMode mode{view->mode.displayBase, false};
-    int32_t extra = 0;
-    const char16_t* units = IndexToDisplay(codes, count, mode, &view->units, &extra);
-    if (!units) return;
-    const int32_t unitCount = count + extra;
-    int fitUnits = 0;
-    Size size{0, 0};
-    if (unitCount > 0 &&
-        !view->dc->MeasureExtentFit(units, unitCount, std::max(maxWidth, 0), &fitUnits, &size))
-        return;
-    int32_t codesFit = 0;
-    int32_t used = 0;
-    while (codesFit < count) {
-        const int u = UnitsOfIndexCode(codes[codesFit], mode.displayBase);
-        if (used + u > fitUnits) break;
-        used += u;
-        ++codesFit;
-    }
-    if (used > 0 && !view->dc->MeasureExtent(units, used, &size)) return;
-    *fit = codesFit;
-    *width = used > 0 ? size.cx : 0;
+    const GlyphWidths* widths = SelectedIndexWidths(view);
+    *width = maxWidth;
+    *fit = count;
+    SumGlyphWidths(widths, codes, width, fit);
+    if (!widths) *fit = 0;
 }
 
 int32_t TextHeight(Surface* dc) {
@@ -190,6 +170,27 @@ FontHandle SelectIndexFont(IndexView* view, uint32_t style) {
     // selected now keeps the caller's put-back harmless.
     if (!node->font) return view->dc->CurrentFont();
     return view->dc->SelectFontHandle(node->font);
+}
+
+const GlyphWidths* SelectedIndexWidths(IndexView* view) {
+    IndexFontNode* node = view ? view->selected : nullptr;
+    if (!node || !node->font || view->dc->CurrentFont() != node->font) return nullptr;
+    if (node->measured) return &node->widths;
+    const bool unicode = view->mode.displayBase == kDisplayBaseUnicode;
+    for (int c = 16; c <= 127; ++c) {
+        // The unit a code is drawn as: a point's letter, not the point.
+        char16_t unit = static_cast<char16_t>(c);
+        if (c <= kLastMappedCode) {
+            const UnitPair p = UnicodeMap(static_cast<uint8_t>(c));
+            unit = unicode ? (p.second ? p.second : p.first) : LegacyMap(static_cast<uint8_t>(c));
+        }
+        Size size{0, 0};
+        const bool point = c >= 21 && c <= 31;
+        const bool measured = !point && unit != 0 && view->dc->MeasureExtent(&unit, 1, &size) && size.cx > 0;
+        node->widths.width[c - 16] = measured ? static_cast<uint16_t>(std::min<int32_t>(size.cx, 0xFFFF)) : 0;
+    }
+    node->measured = true;
+    return &node->widths;
 }
 
 int LayoutIndex(IndexView* view, uint8_t* data, uint32_t length) {

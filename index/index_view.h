@@ -55,8 +55,8 @@ struct IndexFontNode {
     IndexFontNode* next;
     FontHandle font;  // nullptr when it could not be made (tried again on the next use)
     uint8_t style;
-    bool measured;         // widths filled
-    uint16_t widths[112];  // advance of codes 16..127, for drawing glyph by glyph
+    bool measured;       // widths filled for the view's mode
+    GlyphWidths widths;  // advances of codes 16..127: layout and glyph drawing
     PointInk ink;
 };
 
@@ -111,6 +111,10 @@ int ResizeIndexView(IndexView* view, int32_t width, int32_t height);
 // Selects the font of style & 0x1F (made on first use) and, with 0x100 in
 // style, its colour; returns the font selected before.
 FontHandle SelectIndexFont(IndexView* view, uint32_t style);
+// The advance table of the font selected last (measured on first use, one
+// unit per code as the view's mode converts it); nullptr when that font
+// could not be made or is not selected.
+const GlyphWidths* SelectedIndexWidths(IndexView* view);
 // The largest useful firstShown (0 when nothing is shown), or -1 (nothing
 // changed) without lines.
 int UpdateMaxFirst(IndexView* view);
