@@ -19,6 +19,8 @@
 //                                     handled or not (after its repaint; after
 //                                     its dialog closed)
 //   "kelvar: layout W H"              LayoutPanes for a client of W x H
+//   "kelvar: section painted N"       the Choose Section dialog's first paint,
+//                                     N microseconds after command 119 came
 //   "kelvar: quit"                    the main window is being destroyed
 #pragma once
 

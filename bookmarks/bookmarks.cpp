@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
 
 namespace {
@@ -123,7 +123,7 @@ void RemoveBookmark(BookmarkList* list, uint32_t article) {
     list->count = static_cast<uint16_t>(kept);
 }
 
-void ToggleBookmark(BookmarkList* list, uint32_t article, bool bookmarked, void* owner, PromptAsk ask) {
+void ToggleBookmark(BookmarkList* list, uint32_t article, bool bookmarked, void* owner) {
     if (!list) return;
     if (!bookmarked) {
         AddBookmark(list, article);
@@ -134,10 +134,13 @@ void ToggleBookmark(BookmarkList* list, uint32_t article, bool bookmarked, void*
         request.text = kRemoveBookmarkText;
         request.caption = kRemoveBookmarkCaption;
         request.icon = MessageIcon::None;
+        request.buttons = MessageButtons::YesNoCancel;
         request.owner = owner;
-        const PromptAnswer answer = ask ? ask(request) : PromptAnswer::No;
-        if (answer == PromptAnswer::No) return;
-        if (answer == PromptAnswer::Cancel) list->dontAskRemove = true;
+        const int answer = ShowMessage(request);
+        if (answer == kMessageCancel)
+            list->dontAskRemove = true;
+        else if (answer != kMessageYes)
+            return;  // No, or a box that could not be shown
     }
     RemoveBookmark(list, article);
 }

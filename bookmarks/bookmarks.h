@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "index/index_format.h"
-#include "store/message.h"
+#include "base/message.h"
 
 // The most entries a list holds: the count and its terminator stay 16-bit.
 constexpr uint16_t kMaxBookmarks = 65534;
@@ -54,17 +54,13 @@ void AddBookmark(BookmarkList* list, uint32_t article);
 // Drops every entry equal to article.
 void RemoveBookmark(BookmarkList* list, uint32_t article);
 
-// Yes, No or Cancel to a question box.
-enum class PromptAnswer { Yes, No, Cancel };
-using PromptAsk = PromptAnswer (*)(const MessageRequest& request);
 inline constexpr const char16_t* kRemoveBookmarkText = u"Remove Bookmark?\n\nCancel - Don't ask again";
 inline constexpr const char16_t* kRemoveBookmarkCaption = u"Bookmark";
 
 // The Bookmark command: adds the article when it is not bookmarked; else
-// removes it, asking first (owner's box, Yes/No/Cancel) unless the user
-// asked not to be asked. No keeps it; Cancel removes it and asks no more.
-// Without ask nothing is removed.
-void ToggleBookmark(BookmarkList* list, uint32_t article, bool bookmarked, void* owner, PromptAsk ask);
+// removes it, asking first (a Yes/No/Cancel box owned by owner) unless the
+// user asked not to be asked. No keeps it; Cancel removes it and asks no more.
+void ToggleBookmark(BookmarkList* list, uint32_t article, bool bookmarked, void* owner);
 
 // The bookmark section for index: a shown, open group and one shown line per
 // bookmarked chapter that has an index line (its text), each article once.

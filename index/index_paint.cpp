@@ -106,7 +106,7 @@ void DrawLineText(IndexView* view, const IndexLine& line, int32_t y) {
     }
     // Legacy fonts: single-byte units that no bidirectional layout touches.
     int32_t extra = 0;
-    const char16_t* units = IndexToDisplay(codes, line.length, view->mode, &view->units, &extra);
+    const char16_t* units = MapToDisplay(codes, line.length, view->mode, &view->units, &extra);
     if (!units) return;
     Rect box{line.x, y, line.x + line.extent, y + line.height};
     view->dc->DrawTextUnits(units, line.length + extra, &box, kDtCentredRun);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "index/index_view.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 namespace {
 

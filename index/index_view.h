@@ -7,11 +7,12 @@
 #pragma once
 #include <cstdint>
 
-#include "index/display_units.h"
+#include "store/char_code.h"
 #include "index/index_format.h"
 #include "view/point_ink.h"
 #include "view/surface.h"
-#include "view/text_view.h"  // FontRecord
+#include "view/font_record.h"
+#include "view/text_view.h"  // GlyphWidths
 
 // --- result codes ---
 constexpr int kIndexDone = 0;

@@ -1,7 +1,7 @@
 #include "index/section_dialog_win32.h"
 
+#include "base/alloc.h"
 #include "resources/dialog_ids.h"
-#include "settings/alloc.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void OnPaint(HWND dialog, SectionDialogState* state) {
         state->surface.set_dc(state->dc);
         if (!state->painted) {
             state->painted = true;
-            if (state->request->firstPaint) state->request->firstPaint();
+            if (state->request->firstPaint) state->request->firstPaint(state->request->context);
         }
     }
     EndPaint(dialog, &ps);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "bookmarks/bookmarks.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 namespace {
 

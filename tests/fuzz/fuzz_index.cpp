@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "index/index_view.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "view/fake_surface.h"
 
 namespace {

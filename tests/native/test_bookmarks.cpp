@@ -2,6 +2,7 @@
 // list operations and the prompt, and the section put in front of the index.
 #include <map>
 
+#include "base/platform.h"
 #include "bookmarks/bookmarks.h"
 #include "test_index_support.h"
 
@@ -53,8 +54,8 @@ constexpr BookmarkValueIo kIo{ReadStored, WriteStored};
 
 // The prompt, answered by the test.
 std::vector<MessageRequest> g_asked;
-PromptAnswer g_answer = PromptAnswer::No;
-PromptAnswer Answer(const MessageRequest& request) {
+int g_answer = kMessageNo;
+int Answer(const MessageRequest& request) {
     g_asked.push_back(request);
     return g_answer;
 }
@@ -65,12 +66,15 @@ protected:
         IndexViewTest::SetUp();
         g_stored = StoredValue{};
         g_asked.clear();
+        oldSink_ = SetMessageSink(Answer);
     }
     void TearDown() override {
+        SetMessageSink(oldSink_);
         FreeBookmarks(&list);
         IndexViewTest::TearDown();
     }
     BookmarkList list{};
+    MessageSink oldSink_ = nullptr;
 };
 
 // Chapters 1, 3 and 5 and a group, as the sample index names them.
@@ -175,31 +179,32 @@ TEST_F(BookmarkTest, AddRemoveAndTheEmptyList) {
 
 TEST_F(BookmarkTest, TogglePromptsBeforeRemoving) {
     void* const owner = reinterpret_cast<void*>(0x1234);
-    ToggleBookmark(&list, 5, IsBookmarked(list, 5), owner, Answer);
+    ToggleBookmark(&list, 5, IsBookmarked(list, 5), owner);
     EXPECT_EQ(Entries(list), (std::vector<uint16_t>{5}));
     EXPECT_TRUE(g_asked.empty());
 
     struct Step {
-        PromptAnswer answer;
+        int answer;
         bool kept;
         bool asked;
     } steps[] = {
-        {PromptAnswer::No, true, true},
-        {PromptAnswer::Yes, false, true},
-        {PromptAnswer::Cancel, false, true},
-        {PromptAnswer::No, false, false},  // after Cancel: removed without asking
+        {kMessageNo, true, true},
+        {kMessageYes, false, true},
+        {kMessageCancel, false, true},
+        {kMessageNo, false, false},  // after Cancel: removed without asking
     };
     for (const Step& s : steps) {
         if (!IsBookmarked(list, 5)) AddBookmark(&list, 5);
         g_asked.clear();
         g_answer = s.answer;
-        ToggleBookmark(&list, 5, true, owner, Answer);
+        ToggleBookmark(&list, 5, true, owner);
         EXPECT_EQ(IsBookmarked(list, 5), s.kept ? 1 : 0);
         ASSERT_EQ(g_asked.size(), s.asked ? 1u : 0u);
         if (s.asked) {
             EXPECT_EQ(g_asked[0].text, u"Remove Bookmark?\n\nCancel - Don't ask again");
             EXPECT_EQ(g_asked[0].caption, u"Bookmark");
             EXPECT_EQ(g_asked[0].icon, MessageIcon::None);
+            EXPECT_EQ(g_asked[0].buttons, MessageButtons::YesNoCancel);
             EXPECT_EQ(g_asked[0].owner, owner);
         }
     }
@@ -207,13 +212,14 @@ TEST_F(BookmarkTest, TogglePromptsBeforeRemoving) {
     BookmarkList next{};
     AddBookmark(&next, 5);
     g_asked.clear();
-    ToggleBookmark(&next, 5, true, owner, Answer);
+    ToggleBookmark(&next, 5, true, owner);
     EXPECT_EQ(g_asked.size(), 1u);
     FreeBookmarks(&next);
-    // Without a way to ask, nothing is removed.
+    // A box that could not be shown (0) removes nothing.
     AddBookmark(&list, 7);
     list.dontAskRemove = false;
-    ToggleBookmark(&list, 7, true, owner, nullptr);
+    g_answer = 0;
+    ToggleBookmark(&list, 7, true, owner);
     EXPECT_EQ(IsBookmarked(list, 7), 1);
 }
 

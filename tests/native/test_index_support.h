@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "index/index_view.h"
-#include "settings/alloc.h"
-#include "store/resources.h"
+#include "base/alloc.h"
+#include "base/resources.h"
 #include "view/fake_surface.h"
 
 namespace index_test {
