@@ -177,13 +177,17 @@ void OnBottomCommand(ReaderWindow& reader, unsigned command) {
                        MF_BYCOMMAND);
 }
 
-void TraceSectionPainted(void* context) {
+void TraceSectionPainted(void* context, const SectionDialogState& state) {
     LARGE_INTEGER now{}, frequency{};
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
     const LONGLONG ticks = now.QuadPart - static_cast<LARGE_INTEGER*>(context)->QuadPart;
     const LONGLONG us = frequency.QuadPart ? ticks * 1000000 / frequency.QuadPart : 0;
-    TraceMarker("section painted %ld", static_cast<long>(us));
+    POINT origin{0, 0};
+    ClientToScreen(state.window, &origin);
+    const long right = state.view ? static_cast<long>(state.view->left + state.view->width) : 0;
+    TraceMarker("section painted %ld %ld %ld %ld", static_cast<long>(us), static_cast<long>(origin.x),
+                static_cast<long>(origin.y), right);
 }
 
 // Command 119: the index tree, loaded fresh with the bookmarks in front.
@@ -273,7 +277,11 @@ const BookmarkValueIo kBookmarkStore{ReadSettingBlock, WriteSettingBlock};
 
 void SyncBookmarkCheck(ReaderWindow& reader, int mode) {
     const ReaderSession& r = reader.session;
-    UpdateMenuCheck(GetMenu(reader.mainWindow), mode, IDM_BOOKMARK, IsBookmarked(r.bookmarks, r.lesson));
+    HMENU menu = GetMenu(reader.mainWindow);
+    UpdateMenuCheck(menu, mode, IDM_BOOKMARK, IsBookmarked(r.bookmarks, r.lesson));
+    const UINT state = GetMenuState(menu, IDM_BOOKMARK, MF_BYCOMMAND);
+    TraceMarker("bookmark mark %u %d", static_cast<unsigned>(r.lesson),
+                state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? 1 : 0);
 }
 
 int HandleCommand(ReaderWindow& reader, unsigned command) {

@@ -85,8 +85,11 @@ void OnSize(SectionDialogState* state) {
     RestoreTreeState(view, snapshot);
     FreeTreeSnapshot(snapshot);
     if (view->maxFirst == 0) view->firstShown = 0;
-    if (state->dc) FillClientWhite(state->window, state->dc);
-    PaintIndex(view, true);
+    // Not shown yet (the placement at initialisation): its first paint comes.
+    if (IsWindowVisible(state->window)) {
+        if (state->dc) FillClientWhite(state->window, state->dc);
+        PaintIndex(view, true);
+    }
     UpdateBar(state);
 }
 
@@ -101,7 +104,7 @@ void OnPaint(HWND dialog, SectionDialogState* state) {
         state->surface.set_dc(state->dc);
         if (!state->painted) {
             state->painted = true;
-            if (state->request->firstPaint) state->request->firstPaint(state->request->context);
+            if (state->request->firstPaint) state->request->firstPaint(state->request->context, *state);
         }
     }
     EndPaint(dialog, &ps);

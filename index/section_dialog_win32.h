@@ -10,20 +10,23 @@
 #include "index/index_view.h"
 #include "view/gdi_surface_win32.h"
 
+struct SectionDialogState;
+
 // Everything the dialog needs from the reader.
 struct SectionDialogRequest {
-    HINSTANCE instance;                 // holds template 118
-    HWND owner;                         // the main window
-    uint16_t current;                   // the current article ("Lesson")
-    FontRecord font;                    // the reader's font record
-    DisplayMode mode;                   // how codes become units
-    IndexData index;                    // the index with the bookmark section in front; taken
-    HBITMAP markers[3];                 // 201 closed group, 202 open group, 203 chapter
-    int32_t referenceWidth;             // the main window's size as the pane layout
-    int32_t referenceHeight;            // last recorded it: the dialog takes 3/4 of it
-    RECT* lastRect;                     // optional: the dialog's window rectangle when it ended
-    void (*firstPaint)(void* context);  // optional: called once the tree was first painted
-    void* context;                      // handed to firstPaint
+    HINSTANCE instance;       // holds template 118
+    HWND owner;               // the main window
+    uint16_t current;         // the current article ("Lesson")
+    FontRecord font;          // the reader's font record
+    DisplayMode mode;         // how codes become units
+    IndexData index;          // the index with the bookmark section in front; taken
+    HBITMAP markers[3];       // 201 closed group, 202 open group, 203 chapter
+    int32_t referenceWidth;   // the main window's size as the pane layout
+    int32_t referenceHeight;  // last recorded it: the dialog takes 3/4 of it
+    RECT* lastRect;           // optional: the dialog's window rectangle when it ended
+    // Optional: called once the tree was first painted, with the open dialog.
+    void (*firstPaint)(void* context, const SectionDialogState& state);
+    void* context;  // handed to firstPaint
 };
 
 // The open dialog's state; lives for one ChooseSection.
