@@ -79,10 +79,7 @@ int RunReaderSearch(ReaderWindow& reader, HWND owner) {
         RepaintPanes(Of(r), flags);
         static_cast<SearchJoin*>(r)->paintTicks += Now() - t;
     };
-    c.hooks.hitLanded = [](void*) {
-        // Joining point: SyncBookmarkCheck(main window, set) once the
-        // bookmarks are part of the reader.
-    };
+    c.hooks.hitLanded = [](void* r) { SyncBookmarkCheck(Of(r), kMenuCheckSet); };
     const int result = RunSearch(&c);
 
     const long micros = Micros(Now() - t0);

@@ -19,6 +19,12 @@
 //                                     handled or not (after its repaint; after
 //                                     its dialog closed)
 //   "kelvar: layout W H"              LayoutPanes for a client of W x H
+//   "kelvar: section painted N X Y R" the Choose Section dialog's first paint,
+//                                     N microseconds after command 119 came;
+//                                     X Y its client origin on screen, R the
+//                                     tree's right edge in client coordinates
+//   "kelvar: bookmark mark N M"       the Bookmark item's check mark (M 1 or
+//                                     0) was set for article N
 //   "kelvar: search R article N at H in T us, painting P us"
 //                                     a search ended with result R (1 hit, 0
 //                                     nothing, -1 no memory); the current
