@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/find_all_win32.h"
 #include "app/navigation.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
@@ -48,14 +49,14 @@ int RunFromDialog(void* context, HWND owner) {
     return RunReaderSearch(*static_cast<ReaderWindow*>(context), owner);
 }
 
-}  // namespace
+int FindAllFromDialog(void* context, HWND owner) {
+    return RunFindAll(*static_cast<ReaderWindow*>(context), owner);
+}
 
-int RunReaderSearch(ReaderWindow& reader, HWND owner) {
+
+// The walk's view of the window's session, its hooks acting on the window.
+SearchContext ContextOf(ReaderWindow& reader, SearchJoin& join, HWND owner) {
     ReaderSession& s = reader.session;
-    if (s.quitting || !s.upperView) return kSearchNothing;
-    const LONGLONG t0 = Now();
-    SearchJoin join{&reader, 0};
-
     SearchContext c{};
     c.currentArticle = s.lesson;
     c.upperView = s.upperView;
@@ -80,6 +81,17 @@ int RunReaderSearch(ReaderWindow& reader, HWND owner) {
         static_cast<SearchJoin*>(r)->paintTicks += Now() - t;
     };
     c.hooks.hitLanded = [](void* r) { SyncBookmarkCheck(Of(r), kMenuCheckSet); };
+    return c;
+}
+
+}  // namespace
+
+int RunReaderSearch(ReaderWindow& reader, HWND owner) {
+    ReaderSession& s = reader.session;
+    if (s.quitting || !s.upperView) return kSearchNothing;
+    const LONGLONG t0 = Now();
+    SearchJoin join{&reader, 0};
+    SearchContext c = ContextOf(reader, join, owner);
     const int result = RunSearch(&c);
 
     const long micros = Micros(Now() - t0);
@@ -98,8 +110,16 @@ void ShowReaderSearchDialog(ReaderWindow& reader) {
     params.displayBase = s.font.displayBase;
     params.searchString = s.searchString;
     params.runSearch = RunFromDialog;
+    params.runFindAll = FindAllFromDialog;
     params.context = &reader;
-    if (ShowSearchDialog(reader.instance, reader.mainWindow, &params) == kSearchHit && !s.quitting) {
+    const INT_PTR result = ShowSearchDialog(reader.instance, reader.mainWindow, &params);
+    if (result == 2 && FindAllWindow()) {
+        // The owner took the activation back when the dialog ended.
+        SetForegroundWindow(FindAllWindow());
+        SetFocus(FindAllWindow());
+        return;
+    }
+    if (result == kSearchHit && !s.quitting) {
         // Where the dialog lay, the platform may repaint the panes as it
         // goes: the banner is drawn again over that repaint.
         UpdateWindow(reader.mainWindow);
@@ -112,4 +132,29 @@ void ReleaseSearchCache(ReaderWindow& reader) {
     ResetFoldCache(reader.searchCache);
     delete reader.searchCache;
     reader.searchCache = nullptr;
+}
+
+bool ShowReaderFoundHit(ReaderWindow& reader, const FoundHit& hit) {
+    ReaderSession& s = reader.session;
+    if (s.quitting || !s.upperView || hit.article < kFirstArticle || hit.article > kLastArticle) return false;
+    const uint16_t chapter = uint16_t(hit.article % 2 ? hit.article : hit.article - 1);
+    if (s.lesson != chapter || !s.upperView->text) {
+        // The pair comes in without a repaint of its own: the hit's one
+        // repaint below draws it.
+        auto repaint = s.hooks.repaint;
+        s.hooks.repaint = nullptr;
+        const int moved = GoToArticle(s, chapter);
+        s.hooks.repaint = repaint;
+        if (moved != 0) return false;
+    }
+    TextView* view = hit.article % 2 ? s.upperView : s.lowerView;
+    if (!view || !view->text) return false;
+    MakePaneCurrent(reader, view);
+    SearchJoin join{&reader, 0};
+    SearchContext c = ContextOf(reader, join, reader.mainWindow);
+    return ShowSearchHit(&c, view, hit.hitEnd - 1, hit.hitEnd - hit.hitStart) == kSearchHit;
+}
+
+ArticleFoldCache* ReaderSearchCache(ReaderWindow& reader) {
+    return Cache(reader);
 }

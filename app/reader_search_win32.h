@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "search/find_all.h"
+
 struct ReaderWindow;
 
 // The walk with the stored search string; owner owns "Not Found!". Returns
@@ -11,5 +13,11 @@ struct ReaderWindow;
 int RunReaderSearch(ReaderWindow& reader, HWND owner);
 // The modal search dialog over the main window.
 void ShowReaderSearchDialog(ReaderWindow& reader);
+// Shows a hit of Find All as Search Again shows one: its pair in the panes,
+// its pane current, scrolled to it, highlighted, the banner drawn. False when
+// its article cannot be shown.
+bool ShowReaderFoundHit(ReaderWindow& reader, const FoundHit& hit);
+// What the walks keep of the text, made on first use (null without memory).
+ArticleFoldCache* ReaderSearchCache(ReaderWindow& reader);
 // Releases what earlier walks kept of the text (at save-and-quit).
 void ReleaseSearchCache(ReaderWindow& reader);

@@ -5,6 +5,7 @@
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
+#include "app/find_all_win32.h"
 #include "app/reader_search_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/about_dialog_win32.h"
@@ -313,6 +314,9 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
         }
         case IDM_SEARCH:
             ShowReaderSearchDialog(reader);
+            break;
+        case IDM_FIND_ALL:
+            RunFindAll(reader, window);
             break;
         case IDM_SEARCH_AGAIN:
             RunReaderSearch(reader, window);

@@ -174,10 +174,17 @@ void Confirm(HWND dialog, DialogState* state) {
         EndDialog(dialog, 0);
         return;
     }
-    const int r = p->runSearch ? p->runSearch(p->context, dialog) : kSearchNothing;
-    if (r == kSearchHit) {
-        EndDialog(dialog, 1);
-        return;
+    if (p->runFindAll && (GetKeyState(VK_SHIFT) & 0x8000)) {
+        if (p->runFindAll(p->context, dialog) > 0) {
+            EndDialog(dialog, 2);
+            return;
+        }
+    } else {
+        const int r = p->runSearch ? p->runSearch(p->context, dialog) : kSearchNothing;
+        if (r == kSearchHit) {
+            EndDialog(dialog, 1);
+            return;
+        }
     }
     // Nothing found: the pattern stays, selected, for a new one.
     SetFocus(edit);

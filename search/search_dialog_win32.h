@@ -27,9 +27,13 @@ struct SearchDialogParams {
     // result of 1 (a hit) closes the dialog.
     int (*runSearch)(void* context, HWND owner);
     void* context;
+    // Shift+Enter: lists every hit with the dialog as the owner of "Not
+    // Found!"; more than 0 (the list is open) closes the dialog. May be null.
+    int (*runFindAll)(void* context, HWND owner);
 };
 
-// Dialog 115, modal over owner. Returns 1 when a search hit closed it, 0 when
+// Dialog 115, modal over owner. Returns 1 when a search hit closed it, 2 when
+// Find All's list closed it, 0 when
 // it was cancelled or confirmed empty, -1 when it could not be made or its
 // box could not be subclassed.
 INT_PTR ShowSearchDialog(HINSTANCE instance, HWND owner, SearchDialogParams* params);

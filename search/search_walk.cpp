@@ -44,6 +44,14 @@ int32_t TerminatorFrom(const uint8_t* text, int32_t at) {
     return at;
 }
 
+// The highest stored offset a line shows: a labelled first line shows its
+// label too, which is stored after the line's counted codes.
+int32_t LineEnd(const TextView* view, const LineEntry* line) {
+    const int32_t after = int32_t(line->offset) + line->count;
+    if (line->labelWidth != 0 && !IsRuleLine(line)) return TerminatorFrom(view->text, after) - 1;
+    return after;
+}
+
 // The first code of the top line in reading order. For the first line of a
 // paragraph that is the paragraph's last stored code, so that the hanging
 // label, which is stored after the line's counted codes, is searched too.
@@ -59,20 +67,23 @@ int32_t TopOfLine(const TextView* view, const LineEntry* top) {
     return end - 1;
 }
 
-// Just after the hit in reading order: the code below hitStart, or the next
-// record when the hit reaches the first text byte of its own (its second
-// byte would otherwise send the search over the same record again).
-int32_t AfterHit(const TextView* view) {
-    const uint8_t* text = view->text;
-    const int32_t hitStart = view->hitStart;
-    int32_t p = 0;
-    while (text[p] != 0) {
-        const int32_t end = TerminatorFrom(text, p + 2);
-        if (hitStart >= p + 2 && hitStart <= end) return hitStart == p + 2 ? end + 1 : hitStart - 1;
-        p = end + 1;
-        if (p > hitStart) break;
+// Scrolls so that the line showing stored offset `at` (its label included)
+// is at the top, or to the last page. False when no line shows it.
+bool ScrollToHit(TextView* view, int32_t at) {
+    if (!view->lines) return false;
+    int32_t rows = 0;
+    for (const LineEntry* line = view->lines; line->flags != 0; ++line) {
+        if (!IsRuleLine(line) && line->offset <= at && at <= LineEnd(view, line)) {
+            view->firstRow = uint16_t(rows < view->lastPageStart ? rows : view->lastPageStart);
+            return true;
+        }
+        rows += RowsOf(line);
     }
-    return hitStart - 1;
+    return false;
+}
+
+int32_t AfterHit(const TextView* view) {
+    return OffsetAfterHit(view->text, view->hitStart);
 }
 
 void Hook(void (*f)(void*), void* context) {
@@ -99,7 +110,7 @@ void ClearHit(TextView* view) {
     view->hitEnd = 0;
 }
 
-void ShowNotFound(void* owner) {
+void ShowNotFoundBox(void* owner) {
     MessageRequest box;
     box.text = u"Not Found!";
     box.caption = u"Kelvar (Ostrani)";
@@ -126,7 +137,7 @@ int Failed(SearchContext* c) {
 // panes end as a repaint and a second one over the highlight leave them, in
 // half the time.
 int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
-    ScrollToOffset(view, r);
+    ScrollToHit(view, r);
     // A highlight left from an earlier hit (in this pane or the other) would
     // otherwise stay on screen beside the new one.
     ClearHit(c->upperView);
@@ -140,6 +151,26 @@ int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
 }
 
 }  // namespace
+
+int32_t OffsetAfterHit(const uint8_t* text, int32_t hitStart) {
+    int32_t p = 0;
+    while (text[p] != 0) {
+        const int32_t end = TerminatorFrom(text, p + 2);
+        if (hitStart >= p + 2 && hitStart <= end) return hitStart == p + 2 ? end + 1 : hitStart - 1;
+        p = end + 1;
+        if (p > hitStart) break;
+    }
+    return hitStart - 1;
+}
+
+void ShowSearchNotFound(void* owner) {
+    ShowNotFoundBox(owner);
+}
+
+int ShowSearchHit(SearchContext* context, TextView* view, int32_t anchor, int32_t length) {
+    if (!context || !view || !view->text) return kSearchNothing;
+    return ShowHit(context, view, anchor, length);
+}
 
 bool ArticleCanBeShown(const uint8_t* text) {
     if (!text || text[0] == 0) return false;
@@ -158,8 +189,10 @@ int32_t SearchStartOffsetIn(const TextView* view) {
         // Nothing is shown at the top: scrolled past the end of the text.
         return noHit || !lastPage ? kSearchPastEnd : AfterHit(view);
     }
-    const int32_t hitEnd = view->hitEnd;
-    const bool hitOffTop = hitEnd < top->offset || hitEnd > int32_t(top->offset) + top->count;
+    // The hit's highest code on the top line (its label included) means the
+    // pane still shows the hit where the search put it.
+    const int32_t hitLast = int32_t(view->hitEnd) - 1;
+    const bool hitOffTop = hitLast < top->offset || hitLast > LineEnd(view, top);
     if (noHit || (hitOffTop && !lastPage)) return TopOfLine(view, top);
     return AfterHit(view);
 }
@@ -261,7 +294,7 @@ int RunSearch(SearchContext* c) {
             return ShowHit(c, view, r, length);
         }
     }
-    ShowNotFound(c->owner);
+    ShowNotFoundBox(c->owner);
     return kSearchNothing;
 }
 

@@ -61,6 +61,14 @@ constexpr int kSearchFailed = -1;  // memory ran out; the search ended at once
 
 int RunSearch(SearchContext* context);
 
+// The walk's "Not Found!" box, owned by owner.
+void ShowSearchNotFound(void* owner);
+
+// Shows a hit exactly as the walk does once its pair is in the panes: view
+// scrolled to it, the hit highlighted, one repaint, the hit-landed hook and
+// the banner. anchor: the hit's highest stored offset, length its codes.
+int ShowSearchHit(SearchContext* context, TextView* view, int32_t anchor, int32_t length);
+
 // After a hit: fixes the current article number and the current pane, and
 // reloads the other pane of a changed pair. startArticle is S, the article
 // the search started in; sameArticle tells whether the hit lies in it.
@@ -72,6 +80,12 @@ void SettleHitPane(SearchContext* context, int32_t startArticle, bool sameArticl
 int32_t SearchStartOffset(const SearchContext* context);
 // The same for one view.
 int32_t SearchStartOffsetIn(const TextView* view);
+
+// Just after a hit that starts at hitStart, in reading order: the code below
+// it, or the next record when the hit reaches the first text byte of its own
+// (its second byte would otherwise send the search over the same record
+// again). Where Search Again goes on from.
+int32_t OffsetAfterHit(const uint8_t* text, int32_t hitStart);
 
 // An offset past every article: nothing of the article is searched.
 constexpr int32_t kSearchPastEnd = 0x10000;

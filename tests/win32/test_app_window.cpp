@@ -13,6 +13,7 @@
 
 #include "app/navigation.h"
 #include "app/pane_layout.h"
+#include "app/find_all_win32.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
 #include "index/section_dialog_win32.h"
@@ -255,7 +256,8 @@ TEST_F(AppWindow, MenuIsAsTabled) {
          {L"&Next Article", 109},
          {nullptr, 0},
          {L"&Search\bAlt+F3", 116},
-         {L"Search A&gain\bF3", 117}},
+         {L"Search A&gain\bF3", 117},
+         {L"Find &All\bShift+F3", 40010}},
         {{L"1/&4 Screen", 414},
          {L"1/&3 Screen", 413},
          {L"1/&2 Screen", 412},
@@ -300,9 +302,9 @@ TEST_F(AppWindow, AcceleratorTable) {
     } want[] = {
         {FCONTROL, 'F', 40006}, {FALT, VK_F3, 116},     {0, VK_F3, 117},      {FCONTROL, 'P', 40008},
         {FCONTROL, 'C', 40007}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119}, {FCONTROL, 'Q', 40005},
-        {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},
+        {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},  {FSHIFT, VK_F3, 40010},
     };
-    ASSERT_EQ(n, 11);
+    ASSERT_EQ(n, 12);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(entries[i].fVirt & ~0x80, FVIRTKEY | FNOINVERT | want[i].mods) << i;
         EXPECT_EQ(entries[i].key, want[i].key) << i;
@@ -784,6 +786,67 @@ TEST_F(AppWindow, SearchAgainAndEnterRunTheStoredSearch) {
     EXPECT_EQ(g_messages[0].caption, u"Kelvar (Ostrani)");
     EXPECT_EQ(g_messages[0].owner, window_);
     EXPECT_EQ(g_reader.session.lesson, 9);
+    Close();
+}
+
+// Find All: the list of every hit, its keys, Enter showing a hit as Search
+// Again shows one, Esc; a word found nowhere says "Not Found!".
+TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
+    g_reader.session.lesson = 1;
+    ASSERT_NE(Open(800, 600), nullptr);
+    // A word of chapter 3's heading, found in several articles.
+    uint8_t* three = LoadArticle(3, nullptr);
+    ASSERT_NE(three, nullptr);
+    std::memset(g_reader.session.searchString, 0, sizeof g_reader.session.searchString);
+    int n = 0;
+    for (const uint8_t* c = three + 2; *c && *c != ' ' && n < 33; ++c)
+        if (*c < 0x15 || *c > 0x1F) g_reader.session.searchString[n++] = *c;
+    PlainFree(three);
+
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FIND_ALL), 0);
+    HWND list = FindAllWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GetWindow(list, GW_OWNER), window_);
+    const int rows = FindAllRowCount();
+    ASSERT_GT(rows, 2);
+    wchar_t title[64];
+    GetWindowTextW(list, title, 64);
+    EXPECT_EQ(std::wstring(title), L"Find All - " + std::to_wstring(rows) + L" hits");
+    EXPECT_EQ(FindAllSelection(), 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_UP, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(FindAllSelection(), 2);
+    SendMessageW(list, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(FindAllSelection(), rows - 1);
+    SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_GT(FindAllSelection(), 0);
+    SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+
+    g_paints.clear();
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    TextView* pane = CurrentPaneView(g_reader.session);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->hitStart, 0);
+    EXPECT_LT(pane->hitStart, pane->hitEnd);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});  // one repaint, as Search Again's
+    EXPECT_EQ(FindAllWindow(), list);  // stays open for the next pick
+    Pump();
+
+    SendMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(FindAllWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_NE(g_registry.Find(u"Software\\Halvenet\\Kelvar (Ostrani)", u"FindAllWidth"), nullptr);
+
+    std::memcpy(g_reader.session.searchString, "98765", 6);
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FIND_ALL), 0);
+    EXPECT_EQ(FindAllWindow(), nullptr);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"Not Found!");
     Close();
 }
 

@@ -69,7 +69,7 @@ public:
         std::strncpy(reinterpret_cast<char*>(searchString_), stored, kSearchStringCodes);
         font_ = FontRecord{u"DejaVu Sans", fontSize, base};
         search_.searchString = searchString_;
-        params_ = SearchDialogParams{&font_, base, searchString_, FakeSearch::Run, &search_};
+        params_ = SearchDialogParams{&font_, base, searchString_, FakeSearch::Run, &search_, nullptr};
         dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SEARCH), g_owner,
                                      SearchDialogProc, LPARAM(&params_));
         if (dialog_) ShowWindow(dialog_, SW_SHOW);
@@ -383,7 +383,7 @@ TEST_F(SearchDialogTest, ModalConfirmCancelAndEmpty) {
     FontRecord font{u"DejaVu Sans", 20, 1488};
     FakeSearch search;
     search.searchString = stored;
-    SearchDialogParams p{&font, 1488, stored, FakeSearch::Run, &search};
+    SearchDialogParams p{&font, 1488, stored, FakeSearch::Run, &search, nullptr};
 
     // The platform gives the box the focus with its text selected, so what
     // is typed replaces the last pattern. A hit closes the dialog with 1.
@@ -405,7 +405,7 @@ TEST_F(SearchDialogTest, FailedSubclassingEndsOnlyTheDialog) {
     uint8_t stored[kSearchStringCapacity] = {};
     FontRecord font{u"DejaVu Sans", 20, 1488};
     FakeSearch search;
-    SearchDialogParams p{&font, 1488, stored, FakeSearch::Run, &search};
+    SearchDialogParams p{&font, 1488, stored, FakeSearch::Run, &search, nullptr};
     SearchDialogHooks().failSubclass = true;
     EXPECT_EQ(RunModal(&p, {}), -1);
     ASSERT_EQ(g_messages.size(), 1u);
@@ -435,7 +435,7 @@ int ShowOnly() {
     uint8_t stored[kSearchStringCapacity] = {};
     FontRecord font{u"DejaVu Sans", 24, 1488};
     FakeSearch search;
-    SearchDialogParams p{&font, 1488, stored, FakeSearch::Run, &search};
+    SearchDialogParams p{&font, 1488, stored, FakeSearch::Run, &search, nullptr};
     SetTimer(nullptr, 0, 100, TypeShown);
     SetTimer(nullptr, 0, g_showSeconds * 1000, CloseShown);
     return int(ShowSearchDialog(nullptr, g_owner, &p));
