@@ -19,6 +19,7 @@
 #include "base/message.h"
 #include "base/platform.h"
 #include "bench_support.h"
+#include "search/find_all.h"
 #include "search/fold_cache.h"
 #include "search/matcher.h"
 #include "search/search_walk.h"
@@ -340,5 +341,118 @@ void BM_SearchAgainInThePane(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SearchAgainInThePane)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The word of chapter 1 (three letters or more, stored order, points left
+// out) that the most articles hold: a frequent word for Find All.
+std::vector<uint8_t> FrequentWord(Fixture& f) {
+    uint8_t* text = LoadArticle(1, nullptr);
+    if (!text) return {};
+    std::vector<uint8_t> best;
+    int bestArticles = -1;
+    int tried = 0;
+    for (const uint8_t* p = text; *p && tried < 40;) {
+        const uint8_t* c = p + 2;
+        std::vector<uint8_t> word;
+        for (;; ++c) {
+            if (*c == ' ' || *c == 0) {
+                if (word.size() >= 3 && tried < 40) {
+                    ++tried;
+                    word.push_back(0);
+                    int articles = 0;
+                    for (int n = 1; n <= kLastArticle; ++n)
+                        articles += FoldCacheLookup(&f.warm, n, word.data()) == FoldAnswer::kHit;
+                    if (articles > bestArticles) {
+                        bestArticles = articles;
+                        best = word;
+                    }
+                }
+                word.clear();
+                if (*c == 0) break;
+            } else if (!SearchIgnored(*c)) {
+                word.push_back(*c);
+            }
+        }
+        p = c + 1;
+    }
+    PlainFree(text);
+    return best;
+}
+
+// Every hit of a frequent word over the whole text collected, with its row.
+void BM_FindAllFrequentWord(benchmark::State& state) {
+    Fixture& f = Shared();
+    if (!f.ready) {
+        state.SkipWithError(f.why.c_str());
+        return;
+    }
+    static const std::vector<uint8_t> word = FrequentWord(f);
+    if (word.empty()) {
+        state.SkipWithError("no frequent word");
+        return;
+    }
+    const bool cached = state.range(0) != 0;
+    size_t hits = 0;
+    for (auto _ : state) {
+        std::vector<FoundRow> rows;
+        const int n = FindAllHits(word.data(), 12, cached ? &f.warm : nullptr,
+                                  [](void*, int32_t n) { return LoadArticle(n, nullptr); }, nullptr, &rows);
+        hits = n > 0 ? size_t(n) : 0;
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_FindAllFrequentWord)
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The same over articles already decoded (a copy handed out per article):
+// what the matching and the rows cost without the decompression.
+void BM_FindAllFrequentWordDecoded(benchmark::State& state) {
+    Fixture& f = Shared();
+    if (!f.ready) {
+        state.SkipWithError(f.why.c_str());
+        return;
+    }
+    static const std::vector<uint8_t> word = FrequentWord(f);
+    static std::vector<std::vector<uint8_t>> decoded = [] {
+        std::vector<std::vector<uint8_t>> all(kLastArticle + 1);
+        for (int n = 1; n <= kLastArticle; ++n) {
+            uint32_t length = 0;
+            uint8_t* text = LoadArticleWithLength(n, nullptr, &length);
+            if (text) all[n].assign(text, text + length + kArticleTailBytes);
+            PlainFree(text);
+        }
+        return all;
+    }();
+    size_t hits = 0;
+    for (auto _ : state) {
+        std::vector<FoundRow> rows;
+        const int n = FindAllHits(
+            word.data(), 12, &f.warm,
+            [](void*, int32_t n) -> uint8_t* {
+                const std::vector<uint8_t>& a = decoded[size_t(n)];
+                if (a.empty()) return nullptr;
+                auto* copy = static_cast<uint8_t*>(PlainAlloc(a.size()));
+                if (copy) std::memcpy(copy, a.data(), a.size());
+                return copy;
+            },
+            nullptr, &rows);
+        hits = n > 0 ? size_t(n) : 0;
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_FindAllFrequentWordDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
