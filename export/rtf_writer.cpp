@@ -25,11 +25,16 @@ namespace {
 
 constexpr char16_t kLastHebrewLetter = 0x05EA;
 
+uint32_t Digits(unsigned v) {
+    return v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+}
+
 // Counts what the write pass writes: the two passes share every rule.
 struct CountSink {
     uint32_t n = 0;
     void Put(char) { ++n; }
     void Put(const char*, uint32_t len) { n += len; }
+    void Escape(char16_t unit) { n += 2 + Digits(unit); }
 };
 
 struct WriteSink {
@@ -40,20 +45,19 @@ struct WriteSink {
         std::memcpy(out + n, s, len);
         n += len;
     }
+    // "\u" and the unit's decimal value.
+    void Escape(char16_t unit) {
+        out[n++] = '\\';
+        out[n++] = 'u';
+        unsigned v = unit;
+        const uint32_t digits = Digits(v);
+        for (uint32_t i = digits; i > 0; --i) {
+            out[n + i - 1] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        n += digits;
+    }
 };
-
-template <typename Sink>
-void PutEscape(Sink& sink, char16_t unit) {
-    char digits[8];
-    int k = 0;
-    unsigned v = unit;
-    do {
-        digits[k++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    sink.Put("\\u", 2);
-    while (k) sink.Put(digits[--k]);
-}
 
 template <typename Sink>
 void EmitBody(const char16_t* units, Sink& sink) {
@@ -86,9 +90,9 @@ void EmitBody(const char16_t* units, Sink& sink) {
         const DecompositionRow* row = u > kLastHebrewLetter ? FindDecomposition(u) : nullptr;
         if (row) {
             for (char16_t part : row->parts)
-                if (part) PutEscape(sink, part);
+                if (part) sink.Escape(part);
         } else {
-            PutEscape(sink, u);
+            sink.Escape(u);
         }
         afterEscape = true;
     }
@@ -102,7 +106,7 @@ bool StartsWith(const uint8_t* data, uint32_t length, const char* prefix, uint32
 }  // namespace
 
 const DecompositionRow* FindDecomposition(char16_t unit) {
-    if (unit <= kLastHebrewLetter) return nullptr;
+    if (unit < kDecompositionTable[0].key) return nullptr;
     for (const DecompositionRow* row = kDecompositionTable; row->key; ++row)
         if (row->key == unit) return row;
     return nullptr;
