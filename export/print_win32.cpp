@@ -98,6 +98,7 @@ void ReleasePrintSession(PrintSession* session) {
 HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, PrintMargins* margins) {
     const PrintSettingsAccess& settings = request.settings;
     PageSetupFunction pageSetup = request.pageSetup ? request.pageSetup : PageSetupDlgW;
+    DialogErrorFunction dialogError = request.dialogError ? request.dialogError : CommDlgExtendedError;
     PAGESETUPDLGW psd;
     std::memset(&psd, 0, sizeof psd);
     psd.lStructSize = sizeof psd;
@@ -116,14 +117,14 @@ HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, Prin
     if (!offered && request.session) offered = CopyOfBlock(request.session->devMode);
     psd.hDevMode = offered;
     BOOL ok = pageSetup(&psd);
-    DWORD error = ok ? 0 : CommDlgExtendedError();
+    DWORD error = ok ? 0 : dialogError();
     if (!ok && error != 0 && offered) {
         // A printer removed or renamed since: once more without its block.
         FreeIfSet(&psd.hDevMode);
         FreeIfSet(&psd.hDevNames);
         if (request.session) FreeIfSet(&request.session->devMode);
         ok = pageSetup(&psd);
-        error = ok ? 0 : CommDlgExtendedError();
+        error = ok ? 0 : dialogError();
     }
     if (!ok) {
         FreeIfSet(&psd.hDevMode);

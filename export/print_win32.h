@@ -27,6 +27,7 @@ struct PrintSession {
 void ReleasePrintSession(PrintSession* session);
 
 using PageSetupFunction = BOOL(WINAPI*)(LPPAGESETUPDLGW);
+using DialogErrorFunction = DWORD(WINAPI*)();
 
 struct PrintRequest {
     HWND owner;
@@ -37,7 +38,10 @@ struct PrintRequest {
     const char16_t* siteAddress;
     PrintSettingsAccess settings;
     PrintSession* session;
-    PageSetupFunction pageSetup;  // PageSetupDlgW when null (tests put their own)
+    // The dialog and its extended error: PageSetupDlgW and
+    // CommDlgExtendedError when null (tests put their own).
+    PageSetupFunction pageSetup;
+    DialogErrorFunction dialogError;
 };
 
 constexpr const char16_t* kPrintDocumentName = u"Kelvaros";
