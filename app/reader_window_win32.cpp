@@ -1,5 +1,6 @@
 #include "app/reader_window_win32.h"
 
+#include "app/export_commands_win32.h"
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
@@ -190,6 +191,13 @@ int HandleCommand(HWND window, unsigned command) {
             break;
         case IDM_FONT:
             if (RunFontDialog(window)) ApplyFontToPanes();
+            break;
+        case IDM_COPY:
+        case IDM_APPEND:
+            CopyCurrentPane(window, command == IDM_APPEND);
+            break;
+        case IDM_PRINT:
+            PrintCurrentPane(window);
             break;
         default:
             return 1;

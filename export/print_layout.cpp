@@ -119,6 +119,8 @@ const char16_t* PrintFailureText(int result) {
             return u"A line of the article does not fit on the page. Printing was stopped.";
         case kPrintPageFailed:
             return u"The printer did not take a page. Printing was stopped.";
+        case kPrintNotStarted:
+            return nullptr;
         default:
             return u"There is no article text to print.";
     }

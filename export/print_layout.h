@@ -81,6 +81,7 @@ enum PrintResult {
     kPrintPageTooSmall = 2,  // a page took no line: the rest would have been lost
     kPrintPageFailed = 3,    // StartPage or EndPage failed
     kPrintNoText = 4,        // nothing to lay out
+    kPrintNotStarted = 5,    // no job: the page setup was cancelled or failed
 };
 
 struct PrintReport {

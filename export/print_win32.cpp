@@ -195,11 +195,12 @@ bool EndPrintJob(HDC dc) {
     return ended;
 }
 
-void PrintPane(const PrintRequest& request) {
-    if (!request.text) return;
+PrintReport PrintPane(const PrintRequest& request) {
+    const PrintReport notStarted{kPrintNotStarted, 0};
+    if (!request.text) return notStarted;
     PrintMargins margins{};
     HDC dc = PrinterSetup(request, kPrintDocumentName, &margins);
-    if (!dc) return;
+    if (!dc) return notStarted;
     const PrinterCaps caps{GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY),
                            GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
     GdiSurface surface(dc);
@@ -208,10 +209,12 @@ void PrintPane(const PrintRequest& request) {
                               caps,         margins,      FooterText(request.siteAddress)};
     const PrintReport report = PrintArticle(&surface, input, pages);
     if (report.result == kPrintDone) {
-        if (!EndPrintJob(dc)) Tell(request.owner, PrintFailureText(kPrintPageFailed), u"Error Printing");
-        return;
+        if (EndPrintJob(dc)) return report;
+        Tell(request.owner, PrintFailureText(kPrintPageFailed), u"Error Printing");
+        return PrintReport{kPrintPageFailed, report.pages};
     }
     AbortDoc(dc);
     DeleteDC(dc);
     Tell(request.owner, PrintFailureText(report.result), u"Error Printing");
+    return report;
 }

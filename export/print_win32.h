@@ -54,7 +54,9 @@ HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, Prin
 
 // The Print command: every page of the article, or, when a page fails, the
 // job aborted so nothing half-printed stays in the spooler, and a message.
-void PrintPane(const PrintRequest& request);
+// Reports kPrintNotStarted when no job was started (no text, or the setup
+// did not give a printer).
+PrintReport PrintPane(const PrintRequest& request);
 
 // EndDoc, then DeleteDC; false when EndDoc failed.
 bool EndPrintJob(HDC dc);
