@@ -6,6 +6,7 @@ be held open by the wineserver and services it starts.
 """
 
 import argparse
+import html
 import os
 import re
 import shutil
@@ -760,8 +761,14 @@ def pdf_words(pdf, page=1):
     for m in re.finditer(rb'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>',
                          out):
         words.append((float(m.group(1)), float(m.group(2)), float(m.group(3)), float(m.group(4)),
-                      m.group(5).decode("utf-8", "replace")))
+                      html.unescape(m.group(5).decode("utf-8", "replace"))))
     return words
+
+
+def without_bidi_controls(text):
+    """text without the embedding and mark characters pdftotext puts around
+    right-to-left and left-to-right runs."""
+    return re.sub("[\u200e\u200f\u202a-\u202e\u2066-\u2069]", "", text)
 
 
 def pdf_page_png(pdf, page, png_stem, dpi=100):
