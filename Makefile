@@ -11,7 +11,7 @@ NATIVE := $(B)/native
 SAN := $(B)/sanitize
 WIN := $(B)/win32
 
-.PHONY: all deps build native sanitize win32 corpus test test-native test-sanitize test-win32 run bench fuzz clean
+.PHONY: all deps check-layers build native sanitize win32 corpus test test-native test-sanitize test-win32 run bench fuzz clean
 
 all: build
 
@@ -57,8 +57,12 @@ test-sanitize: sanitize native
 test-win32: win32
 	scripts/wine-session bash -c 'cd $(WIN) && ctest -j1 --output-on-failure; rc=$$?; cat e2e/startup_timing/timing.txt 2>/dev/null; exit $$rc'
 
+check-layers:
+	@scripts/check-layers
+
 test: build sanitize
 	@failed=0; \
+	scripts/check-layers || failed=1; \
 	$(MAKE) --no-print-directory test-native || failed=1; \
 	$(MAKE) --no-print-directory test-sanitize || failed=1; \
 	$(MAKE) --no-print-directory test-win32 || failed=1; \

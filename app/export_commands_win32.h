@@ -1,6 +1,6 @@
 // Copy, Append to ClipBoard and Print on the current pane.
 #pragma once
-#include <windows.h>
+#include "app/reader_window_win32.h"
 
-void CopyCurrentPane(HWND window, bool append);
-void PrintCurrentPane(HWND window);
+void CopyCurrentPane(ReaderWindow& reader, bool append);
+void PrintCurrentPane(ReaderWindow& reader);

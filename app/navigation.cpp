@@ -1,13 +1,13 @@
 #include "app/navigation.h"
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "app/pane_layout.h"
+
+#include "base/alloc.h"
 #include "store/article_store.h"
-#include "store/message.h"
+#include "base/message.h"
 #include "view/text_view.h"
 
 namespace {
-NavigationHooks g_hooks{};
 
 constexpr int32_t kLastChapter = kLastArticle - 1;
 
@@ -29,38 +29,24 @@ uint8_t* LoadNumbered(int32_t n) {
 
 // Hands a freshly loaded article to a view; a layout that did not take the
 // text leaves it with us, so it is released here. True when the view took it.
+// A refused text leaves the view as it was.
 bool GiveText(TextView* view, uint8_t* text, bool release) {
-    // A refused text leaves the old one in place, but the layout has already
-    // cleared its row counts: without them the pane could no longer scroll
-    // and would jump to its top at the next paint.
-    const uint8_t* old = view->text;
-    const uint16_t rowCount = view->rowCount, lastPageStart = view->lastPageStart;
-    const uint16_t hitStart = view->hitStart, hitEnd = view->hitEnd;
     LayoutText(view, text, release);
     if (view->text == text) return true;
     PlainFree(text);
-    if (old && view->text == old) {
-        view->rowCount = rowCount;
-        view->lastPageStart = lastPageStart;
-        view->hitStart = hitStart;
-        view->hitEnd = hitEnd;
-    }
     return false;
 }
 
-bool Usable() {
-    return !Reader().quitting && Reader().upperView != nullptr;
+bool Usable(const ReaderSession& r) {
+    return !r.quitting && r.upperView != nullptr;
+}
+
+void Repaint(ReaderSession& r, uint32_t flags) {
+    if (r.hooks.repaint) r.hooks.repaint(r.hooks.context, flags);
 }
 }  // namespace
 
-NavigationHooks SetNavigationHooks(const NavigationHooks& hooks) {
-    NavigationHooks old = g_hooks;
-    g_hooks = hooks;
-    return old;
-}
-
-void SetCurrentArticle(uint16_t n) {
-    ReaderState& r = Reader();
+void SetCurrentArticle(ReaderSession& r, uint16_t n) {
     if (n == 0) {
         if (r.lesson == 0) {
             r.lesson = 1;
@@ -81,12 +67,11 @@ int32_t StepTarget(int32_t current, int32_t delta) {
     return m;
 }
 
-int GoToArticle(void* window, uint32_t n) {
-    if (!Usable()) return 1;
-    ReaderState& r = Reader();
+int GoToArticle(ReaderSession& r, uint32_t n) {
+    if (!Usable(r)) return 1;
     uint16_t remembered = r.lesson;
     bool reload = n == kReloadSentinel;
-    if (!reload) SetCurrentArticle(static_cast<uint16_t>(n));
+    if (!reload) SetCurrentArticle(r, static_cast<uint16_t>(n));
     uint8_t* text = LoadNumbered(r.lesson);
     if (!text) {
         r.lesson = remembered;
@@ -98,47 +83,45 @@ int GoToArticle(void* window, uint32_t n) {
         return 1;
     }
     r.upperView->firstRow = 0;
-    if (!reload) LoadLowerArticle(window);
-    if (g_hooks.repaint) g_hooks.repaint(window, kRepaintNewArticle);
-    if (g_hooks.articleChanged) g_hooks.articleChanged(window);
+    if (!reload) LoadLowerArticle(r);
+    Repaint(r, kRepaintAll);
+    if (r.hooks.articleChanged) r.hooks.articleChanged(r.hooks.context);
     return 0;
 }
 
-void StepArticle(void* window, int32_t delta) {
-    GoToArticle(window, static_cast<uint32_t>(StepTarget(Reader().lesson, delta)));
+void StepArticle(ReaderSession& r, int32_t delta) {
+    GoToArticle(r, static_cast<uint32_t>(StepTarget(r.lesson, delta)));
 }
 
-void NextArticle(void* window) {
-    StepArticle(window, 2);
+void NextArticle(ReaderSession& r) {
+    StepArticle(r, 2);
 }
 
-void PreviousArticle(void* window) {
-    StepArticle(window, -2);
+void PreviousArticle(ReaderSession& r) {
+    StepArticle(r, -2);
 }
 
-void LoadLowerArticle(void* window) {
-    ReaderState& r = Reader();
+void LoadLowerArticle(ReaderSession& r) {
     if (r.quitting || !r.lowerView) return;
     uint8_t* text = LoadNumbered(static_cast<int32_t>(r.lesson) + 1);
     if (!text) {
-        WarnResourceNotFound(window);
+        WarnResourceNotFound(r.hooks.owner);
         return;
     }
     // A refused commentary is not shown: the old one stays where it was.
     if (GiveText(r.lowerView, text, true)) r.lowerView->firstRow = 0;
 }
 
-void LoadStartupPair(void* window) {
-    if (!Usable()) return;
-    ReaderState& r = Reader();
+void LoadStartupPair(ReaderSession& r) {
+    if (!Usable(r)) return;
     uint8_t* text = LoadNumbered(r.lesson);
     if (!text) {
-        WarnResourceNotFound(window);
+        WarnResourceNotFound(r.hooks.owner);
         return;
     }
     GiveText(r.upperView, text, false);
     r.upperView->firstRow = r.lastPosition;
-    LoadLowerArticle(window);
+    LoadLowerArticle(r);
     if (r.lowerView) r.lowerView->firstRow = r.bottomLastPosition;
-    if (g_hooks.updateBothBars) g_hooks.updateBothBars();
+    if (r.hooks.updateBothBars) r.hooks.updateBothBars(r.hooks.context);
 }

@@ -2,20 +2,8 @@
 
 #include <cstdlib>
 
-#include "settings/reader_state.h"
+#include "settings/settings_store.h"
 #include "view/text_view.h"
-
-namespace {
-PaneLayout g_panes;
-}
-
-PaneLayout& Panes() {
-    return g_panes;
-}
-
-void ResetPaneLayout() {
-    g_panes = PaneLayout{};
-}
 
 int32_t UsableFractionCode(int32_t code) {
     if (code < 1 || code > 99) return kDefaultBottomSection;
@@ -29,10 +17,6 @@ int32_t LowerShareFor(int32_t height, int32_t code) {
     code = UsableFractionCode(code);
     // 64-bit so that a large height cannot overflow before the division.
     return static_cast<int32_t>(static_cast<int64_t>(height) * (code / 10) / (code % 10));
-}
-
-int32_t LowerShare(int32_t height) {
-    return LowerShareFor(height, Reader().bottomSection);
 }
 
 PaneEdges InitialPaneEdges(int32_t clientWidth, int32_t clientHeight, bool hasToolbar, int32_t toolbarHeight,
@@ -80,9 +64,9 @@ bool HitBox(int32_t left, int32_t top, int32_t width, int32_t height, int32_t gu
     return left - gutter <= x && x <= left + width + gutter && top - gutter <= y && y <= top + height;
 }
 
-bool HitPane(const TextView* view, int32_t x, int32_t y) {
+bool HitPane(const TextView* view, int32_t gutter, int32_t x, int32_t y) {
     if (!view) return false;
-    return HitBox(view->left, view->top, view->width, view->height, Reader().gutter, x, y);
+    return HitBox(view->left, view->top, view->width, view->height, gutter, x, y);
 }
 
 int32_t PageRows(int32_t paintedRows, uint32_t flags, int shift) {
@@ -94,28 +78,28 @@ KeyAction KeyMove(unsigned virtualKey, int32_t paintedRows, uint16_t firstRow, u
                   uint32_t flags, int32_t* rows) {
     *rows = 0;
     switch (virtualKey) {
-        case 0x0D:
+        case kVkReturn:
             return KeyAction::Search;
-        case 0x21:
+        case kVkPrior:
             *rows = -PageRows(paintedRows, flags, kKeyPageModeShift);
             return KeyAction::Scroll;
-        case 0x22:
+        case kVkNext:
             *rows = PageRows(paintedRows, flags, kKeyPageModeShift);
             return KeyAction::Scroll;
-        case 0x23:
+        case kVkEnd:
             *rows = lastPageStart;
             return KeyAction::Scroll;
-        case 0x24:
+        case kVkHome:
             *rows = -static_cast<int32_t>(firstRow);
             return KeyAction::Scroll;
-        case 0x25:
+        case kVkLeft:
             return KeyAction::PreviousArticle;
-        case 0x26:
+        case kVkUp:
             *rows = -1;
             return KeyAction::Scroll;
-        case 0x27:
+        case kVkRight:
             return KeyAction::NextArticle;
-        case 0x28:
+        case kVkDown:
             *rows = 1;
             return KeyAction::Scroll;
         default:
@@ -126,20 +110,20 @@ KeyAction KeyMove(unsigned virtualKey, int32_t paintedRows, uint16_t firstRow, u
 int32_t ScrollBarRows(unsigned scrollCode, uint16_t thumbPosition, int32_t paintedRows, uint16_t firstRow,
                       uint16_t lastPageStart) {
     switch (scrollCode) {
-        case 0:
+        case kSbLineUp:
             return -1;
-        case 1:
+        case kSbLineDown:
             return 1;
-        case 2:
+        case kSbPageUp:
             return 1 - paintedRows;
-        case 3:
+        case kSbPageDown:
             return paintedRows - 1;
-        case 4:
-        case 5:
+        case kSbThumbPosition:
+        case kSbThumbTrack:
             return static_cast<int16_t>(thumbPosition) - static_cast<int32_t>(firstRow);
-        case 6:
+        case kSbTop:
             return -static_cast<int32_t>(static_cast<int16_t>(firstRow));
-        case 7:
+        case kSbBottom:
             return static_cast<int32_t>(lastPageStart) - firstRow;
         default:
             return 0;

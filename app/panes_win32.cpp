@@ -5,15 +5,9 @@
 #include "app/navigation.h"
 #include "app/trace_win32.h"
 #include "resources/app_ids.h"
-#include "settings/reader_state.h"
-#include "view/gdi_surface_win32.h"
 #include "view/text_view.h"
 
 namespace {
-
-HDC g_paneDc = nullptr;
-PaintObserver g_paintObserver = nullptr;
-GdiSurface g_surface(nullptr);
 
 constexpr COLORREF kLowerFill = RGB(248, 255, 255);
 constexpr COLORREF kBandGreen = RGB(0, 128, 0);
@@ -22,25 +16,30 @@ HWND Hwnd(void* p) {
     return static_cast<HWND>(p);
 }
 
-// After SaveSettingsAndQuit the views are gone; nothing here may touch them.
-bool Alive() {
-    return !Reader().quitting;
+// After save-and-quit the views are gone; nothing here may touch them.
+bool Alive(const ReaderWindow& reader) {
+    return !reader.session.quitting;
 }
 
-void RepaintHook(void* window, uint32_t flags) {
-    RepaintPanes(Hwnd(window), flags);
+void RepaintHook(void* context, uint32_t flags) {
+    RepaintPanes(*static_cast<ReaderWindow*>(context), flags);
 }
 
-void ArticleChangedHook(void*) {
-    TraceMarker("article %u", static_cast<unsigned>(Reader().lesson));
+void UpdateBarsHook(void* context) {
+    UpdateBothScrollBars(*static_cast<ReaderWindow*>(context));
 }
 
-void InstallNavigationHooks() {
-    NavigationHooks hooks{};
+void ArticleChangedHook(void* context) {
+    TraceMarker("article %u", static_cast<unsigned>(static_cast<ReaderWindow*>(context)->session.lesson));
+}
+
+void InstallSessionHooks(ReaderWindow& reader) {
+    SessionHooks& hooks = reader.session.hooks;
+    hooks.context = &reader;
     hooks.repaint = RepaintHook;
-    hooks.updateBothBars = UpdateBothScrollBars;
+    hooks.updateBothBars = UpdateBarsHook;
     hooks.articleChanged = ArticleChangedHook;
-    SetNavigationHooks(hooks);
+    hooks.owner = reader.mainWindow;
 }
 
 Rect ToRect(const PaneEdges& e) {
@@ -56,99 +55,93 @@ void MoveBar(HWND bar, int32_t x, int32_t y, int32_t width, int32_t height) {
 
 }  // namespace
 
-void SetPaintObserver(PaintObserver observer) {
-    g_paintObserver = observer;
-}
-
-int32_t ToolbarHeight() {
-    HWND toolbar = Hwnd(Reader().toolbar);
+int32_t ToolbarHeight(const ReaderWindow& reader) {
     RECT r;
-    if (!toolbar || !GetWindowRect(toolbar, &r)) return 0;
+    if (!reader.toolbar || !GetWindowRect(reader.toolbar, &r)) return 0;
     return r.bottom - r.top;
 }
 
-TextView* CurrentPaneView() {
-    if (!Alive()) return nullptr;
-    return Panes().currentView ? Panes().currentView : Reader().upperView;
+HWND UpperBar(const ReaderWindow& reader) {
+    return Hwnd(reader.panes.upperBar);
+}
+HWND LowerBar(const ReaderWindow& reader) {
+    return Hwnd(reader.panes.lowerBar);
+}
+HWND CurrentBar(const ReaderWindow& reader) {
+    return Hwnd(reader.panes.currentBar);
 }
 
-HWND UpperBar() {
-    return Hwnd(Panes().upperBar);
-}
-HWND LowerBar() {
-    return Hwnd(Panes().lowerBar);
-}
-HWND CurrentBar() {
-    return Hwnd(Panes().currentBar);
+void MakePaneCurrent(ReaderWindow& reader, TextView* view) {
+    PaneLayout& p = reader.panes;
+    reader.session.currentView = view;
+    p.currentBar = (view && view == reader.session.lowerView) ? p.lowerBar : p.upperBar;
 }
 
-void MakePaneCurrent(TextView* view) {
-    PaneLayout& p = Panes();
-    p.currentView = view;
-    p.currentBar = (view && view == Reader().lowerView) ? p.lowerBar : p.upperBar;
-}
-
-int CreatePanes(HWND mainWindow) {
-    ReaderState& r = Reader();
-    InstallNavigationHooks();
-    g_paneDc = GetDC(mainWindow);
-    g_surface.set_dc(g_paneDc);
+int CreatePanes(ReaderWindow& reader) {
+    ReaderSession& s = reader.session;
+    HWND mainWindow = reader.mainWindow;
+    InstallSessionHooks(reader);
+    reader.paneDc = GetDC(mainWindow);
+    reader.surface.set_dc(reader.paneDc);
     RECT client{};
     GetClientRect(mainWindow, &client);
     PaneEdges edges = InitialPaneEdges(client.right - client.left, client.bottom - client.top,
-                                       r.toolbar != nullptr, ToolbarHeight(), r.gutter);
-    CreateLowerPaneAndBars(mainWindow, g_paneDc, edges);
+                                       reader.toolbar != nullptr, ToolbarHeight(reader), s.gutter);
+    CreateLowerPaneAndBars(reader, reader.paneDc, edges);
     Rect rect = ToRect(edges);
-    r.upperView = g_paneDc ? CreateTextView(&g_surface, &rect, r.font, kPaneCapacity) : nullptr;
-    if (!r.upperView) return 1;
-    LoadStartupPair(mainWindow);
-    if (r.upperView->text) TraceMarker("article %u", static_cast<unsigned>(r.lesson));
+    s.upperView = reader.paneDc ? CreateTextView(&reader.surface, &rect, s.font, kPaneCapacity) : nullptr;
+    if (!s.upperView) return 1;
+    ApplyDisplayMode(&s);
+    LoadStartupPair(s);
+    if (s.upperView->text) TraceMarker("article %u", static_cast<unsigned>(s.lesson));
     return 0;
 }
 
-void CreateLowerPaneAndBars(HWND mainWindow, HDC dc, const PaneEdges& rect) {
-    ReaderState& r = Reader();
-    PaneLayout& p = Panes();
+void CreateLowerPaneAndBars(ReaderWindow& reader, HDC dc, const PaneEdges& rect) {
+    ReaderSession& s = reader.session;
+    PaneLayout& p = reader.panes;
+    HWND mainWindow = reader.mainWindow;
     p.lowerLeft = rect.left;
     p.paneRight = rect.right;
     // A stored code that is no fraction would divide by zero later.
-    r.bottomSection = UsableFractionCode(r.bottomSection);
+    s.bottomSection = UsableFractionCode(s.bottomSection);
     CheckMenuRadioItem(GetMenu(mainWindow), IDM_BOTTOM_MINIMAL, IDM_BOTTOM_THREE_QUARTERS,
-                       IDM_BOTTOM_BASE + r.bottomSection, MF_BYCOMMAND);
+                       IDM_BOTTOM_BASE + s.bottomSection, MF_BYCOMMAND);
     Rect lower{p.lowerLeft, p.bandTop, p.paneRight, p.lowerBottom};
-    r.lowerView = dc ? CreateTextView(&g_surface, &lower, r.font, kPaneCapacity) : nullptr;
-    if (!r.lowerView) return;
-    HINSTANCE instance = static_cast<HINSTANCE>(r.instance);
+    s.lowerView = dc ? CreateTextView(&reader.surface, &lower, s.font, kPaneCapacity) : nullptr;
+    if (!s.lowerView) return;
+    ApplyDisplayMode(&s);
     const DWORD style = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN;
     HWND lowerBar = CreateWindowExW(0, L"SCROLLBAR", L"Top", style, p.paneRight, p.bandTop, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, mainWindow, nullptr, instance, nullptr);
+                                    CW_USEDEFAULT, mainWindow, nullptr, reader.instance, nullptr);
     HWND upperBar = CreateWindowExW(0, L"SCROLLBAR", L"Bottom", style, p.paneRight, p.bandTop, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, mainWindow, nullptr, instance, nullptr);
+                                    CW_USEDEFAULT, mainWindow, nullptr, reader.instance, nullptr);
     p.lowerBar = lowerBar;
     p.upperBar = upperBar;
     p.currentBar = upperBar;
     if (upperBar) {
-        p.previousBarProc = reinterpret_cast<void*>(
+        reader.previousBarProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(upperBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScrollBarProc)));
     }
     if (lowerBar) {
         LONG_PTR previous =
             SetWindowLongPtrW(lowerBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ScrollBarProc));
-        if (!p.previousBarProc) p.previousBarProc = reinterpret_cast<void*>(previous);
+        if (!reader.previousBarProc) reader.previousBarProc = reinterpret_cast<WNDPROC>(previous);
     }
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_VSCROLL && Reader().mainWindow)
-        SendMessageW(Hwnd(Reader().mainWindow), WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(bar));
-    WNDPROC previous = reinterpret_cast<WNDPROC>(Panes().previousBarProc);
-    if (!previous) return 0;
-    return CallWindowProcW(previous, bar, message, wParam, lParam);
+    ReaderWindow* reader = ReaderWindowOf(bar);
+    if (!reader) return DefWindowProcW(bar, message, wParam, lParam);
+    if (message == WM_VSCROLL && reader->mainWindow)
+        SendMessageW(reader->mainWindow, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(bar));
+    if (!reader->previousBarProc) return 0;
+    return CallWindowProcW(reader->previousBarProc, bar, message, wParam, lParam);
 }
 
-void LayoutPanes(HWND mainWindow, uint32_t size) {
-    ReaderState& r = Reader();
-    PaneLayout& p = Panes();
+void LayoutPanes(ReaderWindow& reader, uint32_t size) {
+    ReaderSession& s = reader.session;
+    PaneLayout& p = reader.panes;
     int32_t width, height;
     if (size == kLayoutReuseSize) {
         width = p.lastWidth;
@@ -159,9 +152,9 @@ void LayoutPanes(HWND mainWindow, uint32_t size) {
         p.lastWidth = width;
         p.lastHeight = height;
     }
-    const int32_t g = r.gutter;
+    const int32_t g = s.gutter;
     RECT outer{};
-    if (GetWindowRect(mainWindow, &outer)) {
+    if (GetWindowRect(reader.mainWindow, &outer)) {
         if (outer.bottom - outer.top > 2 * g) {
             outer.top += g;
             outer.bottom -= 2 * g;
@@ -170,64 +163,66 @@ void LayoutPanes(HWND mainWindow, uint32_t size) {
             outer.left += g;
             outer.right -= 2 * g;
         }
-        p.dialogWidth = outer.right - outer.left;
-        p.dialogHeight = outer.bottom - outer.top;
+        reader.dialogWidth = outer.right - outer.left;
+        reader.dialogHeight = outer.bottom - outer.top;
     }
-    if (!Alive() || !r.upperView) return;
+    if (!Alive(reader) || !s.upperView) return;
     TraceMarker("layout %d %d", width, height);
-    const bool hasToolbar = r.toolbar != nullptr;
-    const int32_t toolbarHeight = ToolbarHeight();
+    const bool hasToolbar = reader.toolbar != nullptr;
+    const int32_t toolbarHeight = ToolbarHeight(reader);
     LayoutSize(&width, &height, hasToolbar, toolbarHeight, g);
-    if (hasToolbar) MoveWindow(Hwnd(r.toolbar), 0, 0, std::max(0, width), toolbarHeight, TRUE);
-    SplitPanes(&width, &height);
-    ResizeTextView(r.upperView, width, height);
-    UpdateBothScrollBars();
+    if (hasToolbar) MoveWindow(reader.toolbar, 0, 0, std::max(0, width), toolbarHeight, TRUE);
+    SplitPanes(reader, &width, &height);
+    ResizeTextView(s.upperView, width, height);
+    UpdateBothScrollBars(reader);
 }
 
-void SplitPanes(int32_t* width, int32_t* height) {
-    ReaderState& r = Reader();
-    PaneLayout& p = Panes();
-    const int32_t g = r.gutter;
+void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height) {
+    ReaderSession& s = reader.session;
+    PaneLayout& p = reader.panes;
+    const int32_t g = s.gutter;
     const int32_t sw = GetSystemMetrics(SM_CXVSCROLL);
-    PaneSplit s = SplitPaneGeometry(*width, *height, r.upperView->top, p.lowerLeft, g, sw, r.bottomSection);
-    p.paneRight = s.paneRight;
-    p.lowerBottom = s.lowerBottom;
-    p.bandTop = s.bandTop;
-    *width = s.upperWidth;
-    *height = s.upperHeight;
-    TextView* lower = r.lowerView;
+    PaneSplit split =
+        SplitPaneGeometry(*width, *height, s.upperView->top, p.lowerLeft, g, sw, s.bottomSection);
+    p.paneRight = split.paneRight;
+    p.lowerBottom = split.lowerBottom;
+    p.bandTop = split.bandTop;
+    *width = split.upperWidth;
+    *height = split.upperHeight;
+    TextView* lower = s.lowerView;
     if (lower) {
-        lower->top = s.lowerTop;
-        ResizeTextView(lower, s.lowerWidth, s.lowerHeight);
+        lower->top = split.lowerTop;
+        ResizeTextView(lower, split.lowerWidth, split.lowerHeight);
     }
-    MoveBar(UpperBar(), s.upperBar.x, s.upperBar.y, s.upperBar.width, s.upperBar.height);
-    MoveBar(LowerBar(), s.lowerBarX, s.lowerBarY, s.lowerBarWidth,
+    MoveBar(UpperBar(reader), split.upperBar.x, split.upperBar.y, split.upperBar.width, split.upperBar.height);
+    MoveBar(LowerBar(reader), split.lowerBarX, split.lowerBarY, split.lowerBarWidth,
             LowerBarHeight(lower ? lower->height : 0, g));
 }
 
-void PaintPanes(HDC dc, HWND window, uint32_t flags) {
+void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
+    HWND window = reader.mainWindow;
     PAINTSTRUCT ps;
     HDC target = dc ? dc : BeginPaint(window, &ps);
-    if (Alive() && target) {
-        ReaderState& r = Reader();
+    if (Alive(reader) && target) {
+        ReaderSession& s = reader.session;
         if (flags & kPaintClearClient) {
             RECT client{};
             GetClientRect(window, &client);
-            if (r.toolbar) client.top += ToolbarHeight() - 1;
+            if (reader.toolbar) client.top += ToolbarHeight(reader) - 1;
             FillRect(target, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         }
-        if ((flags & kPaintUpper) && r.upperView) PaintTextView(r.upperView, (flags & kPaintEraseUpper) != 0);
-        if (flags & kPaintLower) PaintLowerSection(target);
+        if ((flags & kPaintUpper) && s.upperView) PaintTextView(s.upperView, (flags & kPaintEraseUpper) != 0);
+        if (flags & kPaintLower) PaintLowerSection(reader, target);
         TraceMarker("painted 0x%03X", static_cast<unsigned>(flags));
-        if (g_paintObserver) g_paintObserver(flags);
+        if (reader.paintObserver) reader.paintObserver(flags);
     }
     if (!dc) EndPaint(window, &ps);
 }
 
-void PaintLowerSection(HDC dc) {
-    ReaderState& r = Reader();
-    PaneLayout& p = Panes();
-    const int32_t g = r.gutter;
+void PaintLowerSection(ReaderWindow& reader, HDC dc) {
+    ReaderSession& s = reader.session;
+    PaneLayout& p = reader.panes;
+    const int32_t g = s.gutter;
     const int32_t sw = GetSystemMetrics(SM_CXVSCROLL);
     HPEN fillPen = CreatePen(PS_SOLID, 1, kLowerFill);
     HBRUSH fillBrush = CreateSolidBrush(kLowerFill);
@@ -243,7 +238,7 @@ void PaintLowerSection(HDC dc) {
     if (fillPen) DeleteObject(fillPen);
     if (fillBrush) DeleteObject(fillBrush);
     if (bandPen) DeleteObject(bandPen);
-    TextView* lower = r.lowerView;
+    TextView* lower = s.lowerView;
     if (lower && lower->dc) {
         int oldMode = lower->dc->SetBackMode(kBkTransparent);
         PaintTextView(lower, false);
@@ -251,21 +246,19 @@ void PaintLowerSection(HDC dc) {
     }
 }
 
-void RepaintPanes(HWND window, uint32_t flags) {
-    if (!window) window = Hwnd(Reader().mainWindow);
-    if (!window || !Alive()) return;
+void RepaintPanes(ReaderWindow& reader, uint32_t flags) {
+    HWND window = reader.mainWindow;
+    if (!window || !Alive(reader)) return;
     HDC dc = GetDC(window);
     if (dc) {
-        PaintPanes(dc, window, flags);
+        PaintPanes(reader, dc, flags);
         ReleaseDC(window, dc);
     }
-    UpdateBothScrollBars();
+    UpdateBothScrollBars(reader);
 }
 
-void UpdateScrollBar(HWND bar) {
-    if (!Alive() || !bar || !ScrollBarsFollow(Reader().flags)) return;
-    TextView* view = CurrentPaneView();
-    if (!view) return;
+void UpdateScrollBar(ReaderWindow& reader, HWND bar, const TextView* view) {
+    if (!Alive(reader) || !bar || !view || !ScrollBarsFollow(reader.session.flags)) return;
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_POS;
@@ -275,30 +268,29 @@ void UpdateScrollBar(HWND bar) {
     SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
 }
 
-void UpdateBothScrollBars() {
-    if (!Alive()) return;
-    PaneLayout& p = Panes();
-    TextView* remembered = p.currentView;
-    p.currentView = Reader().upperView;
-    UpdateScrollBar(UpperBar());
-    p.currentView = Reader().lowerView;
-    UpdateScrollBar(LowerBar());
-    p.currentView = remembered;
+void UpdateCurrentScrollBar(ReaderWindow& reader) {
+    UpdateScrollBar(reader, CurrentBar(reader), CurrentPaneView(reader.session));
 }
 
-void HandleClick(HWND mainWindow, int32_t x, int32_t y) {
-    if (!Alive() || !Reader().upperView) return;
-    if (ClickScroll(mainWindow, Reader().upperView, x, y, true) == 0) ClickLower(mainWindow, x, y);
+void UpdateBothScrollBars(ReaderWindow& reader) {
+    if (!Alive(reader)) return;
+    UpdateScrollBar(reader, UpperBar(reader), reader.session.upperView);
+    UpdateScrollBar(reader, LowerBar(reader), reader.session.lowerView);
 }
 
-void ClickLower(HWND mainWindow, int32_t x, int32_t y) {
-    if (ClickScroll(mainWindow, Reader().lowerView, x, y, false) == 1) RepaintPanes(mainWindow, kPaintLower);
+void HandleClick(ReaderWindow& reader, int32_t x, int32_t y) {
+    if (!Alive(reader) || !reader.session.upperView) return;
+    if (ClickScroll(reader, reader.session.upperView, x, y, true) == 0) ClickLower(reader, x, y);
 }
 
-int ClickScroll(HWND, TextView* view, int32_t x, int32_t y, bool paint) {
-    if (!Alive() || !HitPane(view, x, y)) return 0;
-    MakePaneCurrent(view);
-    const uint32_t flags = Reader().flags;
+void ClickLower(ReaderWindow& reader, int32_t x, int32_t y) {
+    if (ClickScroll(reader, reader.session.lowerView, x, y, false) == 1) RepaintPanes(reader, kPaintLower);
+}
+
+int ClickScroll(ReaderWindow& reader, TextView* view, int32_t x, int32_t y, bool paint) {
+    if (!Alive(reader) || !HitPane(view, reader.session.gutter, x, y)) return 0;
+    MakePaneCurrent(reader, view);
+    const uint32_t flags = reader.session.flags;
     if (!(flags & kFlagClickScroll)) return 0;
     int32_t middle, coordinate;
     if (flags & kFlagClickVertical) {
@@ -309,14 +301,14 @@ int ClickScroll(HWND, TextView* view, int32_t x, int32_t y, bool paint) {
         coordinate = x;
     }
     ScrollTextView(view, ClickRows(view->paintedRows, flags, coordinate, middle), paint, true);
-    UpdateScrollBar(CurrentBar());
+    UpdateCurrentScrollBar(reader);
     return 1;
 }
 
-void ReleasePaneDc(HWND mainWindow) {
-    if (g_paneDc) ReleaseDC(mainWindow, g_paneDc);
-    g_paneDc = nullptr;
-    // The views outlive the dc until SaveSettingsAndQuit; their font
-    // releases must not draw on a dc that went back to the system.
-    g_surface.set_dc(nullptr);
+void ReleasePaneDc(ReaderWindow& reader) {
+    if (reader.paneDc) ReleaseDC(reader.mainWindow, reader.paneDc);
+    reader.paneDc = nullptr;
+    // The views outlive the dc until save-and-quit; their font releases must
+    // not draw on a dc that went back to the system.
+    reader.surface.set_dc(nullptr);
 }

@@ -7,39 +7,35 @@
 #include <cstdint>
 
 #include "app/pane_layout.h"
+#include "app/reader_window_win32.h"
 
 // 1 when the upper TextView could not be made, else 0.
-int CreatePanes(HWND mainWindow);
-void CreateLowerPaneAndBars(HWND mainWindow, HDC dc, const PaneEdges& rect);
+int CreatePanes(ReaderWindow& reader);
+void CreateLowerPaneAndBars(ReaderWindow& reader, HDC dc, const PaneEdges& rect);
 // size: client width (low 16 bits) and height (high 16 bits), or
 // kLayoutReuseSize for the last one.
-void LayoutPanes(HWND mainWindow, uint32_t size);
-void SplitPanes(int32_t* width, int32_t* height);
+void LayoutPanes(ReaderWindow& reader, uint32_t size);
+void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height);
 // Into dc, or between BeginPaint and EndPaint when dc is null.
-void PaintPanes(HDC dc, HWND window, uint32_t flags);
-void PaintLowerSection(HDC dc);
-// window null: the main window.
-void RepaintPanes(HWND window, uint32_t flags);
-void UpdateScrollBar(HWND bar);
-void UpdateBothScrollBars();
-void HandleClick(HWND mainWindow, int32_t x, int32_t y);
-int ClickScroll(HWND mainWindow, TextView* view, int32_t x, int32_t y, bool paint);
-void ClickLower(HWND mainWindow, int32_t x, int32_t y);
+void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags);
+void PaintLowerSection(ReaderWindow& reader, HDC dc);
+void RepaintPanes(ReaderWindow& reader, uint32_t flags);
+// The bar follows view (its range and position).
+void UpdateScrollBar(ReaderWindow& reader, HWND bar, const TextView* view);
+// The current pane's bar follows the current pane.
+void UpdateCurrentScrollBar(ReaderWindow& reader);
+void UpdateBothScrollBars(ReaderWindow& reader);
+void HandleClick(ReaderWindow& reader, int32_t x, int32_t y);
+int ClickScroll(ReaderWindow& reader, TextView* view, int32_t x, int32_t y, bool paint);
+void ClickLower(ReaderWindow& reader, int32_t x, int32_t y);
 LRESULT CALLBACK ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The pane keys, Copy and Print act on: the current one, else the upper.
-TextView* CurrentPaneView();
-HWND UpperBar();
-HWND LowerBar();
-HWND CurrentBar();
+HWND UpperBar(const ReaderWindow& reader);
+HWND LowerBar(const ReaderWindow& reader);
+HWND CurrentBar(const ReaderWindow& reader);
 // Makes view (upper or lower) and its bar current.
-void MakePaneCurrent(TextView* view);
+void MakePaneCurrent(ReaderWindow& reader, TextView* view);
 // Height of the toolbar's window rectangle, 0 without a toolbar.
-int32_t ToolbarHeight();
+int32_t ToolbarHeight(const ReaderWindow& reader);
 // The device context both TextViews draw through; released at WM_DESTROY.
-void ReleasePaneDc(HWND mainWindow);
-
-// Called with the flags of every PaintPanes that drew (tests watch the
-// repaint codes through it). Null: none.
-using PaintObserver = void (*)(uint32_t flags);
-void SetPaintObserver(PaintObserver observer);
+void ReleasePaneDc(ReaderWindow& reader);

@@ -1,26 +1,60 @@
 #include "app/reader_window_win32.h"
 
+#include <initializer_list>
+
 #include "app/export_commands_win32.h"
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/about_dialog_win32.h"
+#include "dialogs/font_choice.h"
 #include "dialogs/font_dialog_win32.h"
 #include "resources/app_ids.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
 #include "view/text_view.h"
 
 namespace {
 
-constexpr uint32_t kRepaintUpperPane = 0x101;
-constexpr uint32_t kRepaintLowerPane = 0x102;
-constexpr uint32_t kRepaintFromLowerBar = 0x003;
-constexpr uint32_t kRepaintWindow = 0x0FF;
-constexpr uint32_t kRepaintAll = 0x1FF;
-constexpr uint32_t kRepaintCleared = 0x3FF;
+// Lays both panes out in the session's font again, each keeping its top
+// line at the top, then repaints them once.
+void ZoomPanes(ReaderWindow& reader, int32_t size) {
+    ReaderSession& r = reader.session;
+    if (r.quitting || size == r.font.size) return;
+    r.font.size = size;
+    for (TextView* view : {r.upperView, r.lowerView}) {
+        if (!view) continue;
+        const int top = TopLineOffset(view);
+        ReplaceTextViewFont(view, r.font);
+        if (LayoutText(view, view->text, false) == kLayoutDone && top >= 0) ScrollToOffset(view, top);
+    }
+    RepaintPanes(reader, kRepaintCleared);
+    TraceMarker("zoom %d", static_cast<int>(size));
+}
+
+// Ctrl with +, =, - or 0 (main keyboard or keypad): true when it zoomed.
+bool ZoomKey(ReaderWindow& reader, WPARAM key) {
+    if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+    ReaderSession& r = reader.session;
+    switch (key) {
+        case VK_OEM_PLUS:  // "=" and, shifted, "+"
+        case VK_ADD:
+            ZoomPanes(reader, ZoomFontSize(r.font.size, 1));
+            return true;
+        case VK_OEM_MINUS:
+        case VK_SUBTRACT:
+            ZoomPanes(reader, ZoomFontSize(r.font.size, -1));
+            return true;
+        case '0':
+        case VK_NUMPAD0:
+            ZoomPanes(reader, r.chosenFontSize);
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool IsBottomCommand(unsigned command) {
     switch (command) {
@@ -38,17 +72,19 @@ bool IsBottomCommand(unsigned command) {
 
 // Moves view by rows without painting; repaints with code when it moved and
 // keeps the current bar in step either way.
-void MovePane(HWND window, TextView* view, int32_t rows, uint32_t code) {
-    if (ScrollTextView(view, rows, false, true) == 3) RepaintPanes(window, code);
-    UpdateScrollBar(CurrentBar());
+void MovePane(ReaderWindow& reader, TextView* view, int32_t rows, uint32_t code) {
+    if (ScrollTextView(view, rows, false, true) == kScrollMovedUnpainted) RepaintPanes(reader, code);
+    UpdateCurrentScrollBar(reader);
 }
 
-LRESULT OnKeyDown(HWND window, WPARAM key) {
-    TextView* view = CurrentPaneView();
+LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
+    if (ZoomKey(reader, key)) return 0;
+    ReaderSession& s = reader.session;
+    TextView* view = CurrentPaneView(s);
     int32_t rows = 0;
     KeyAction action =
         KeyMove(static_cast<unsigned>(key), view ? view->paintedRows : 0, view ? view->firstRow : 0,
-                view ? view->lastPageStart : 0, Reader().flags, &rows);
+                view ? view->lastPageStart : 0, s.flags, &rows);
     switch (action) {
         case KeyAction::Other:
             return 1;
@@ -57,48 +93,58 @@ LRESULT OnKeyDown(HWND window, WPARAM key) {
             // not part of the reader yet.
             return 0;
         case KeyAction::PreviousArticle:
-            PreviousArticle(window);
+            PreviousArticle(s);
             return 0;
         case KeyAction::NextArticle:
-            NextArticle(window);
+            NextArticle(s);
             return 0;
         case KeyAction::Scroll:
-            if (view)
-                MovePane(window, view, rows,
-                         view == Reader().upperView ? kRepaintUpperPane : kRepaintLowerPane);
+            if (view) MovePane(reader, view, rows, view == s.upperView ? kRepaintUpperPane : kRepaintLowerPane);
             return 0;
     }
     return 0;
 }
 
-LRESULT OnVScroll(HWND window, WPARAM wParam, LPARAM lParam) {
-    ReaderState& r = Reader();
+LRESULT OnVScroll(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
+    ReaderSession& r = reader.session;
+    HWND window = reader.mainWindow;
     TextView* view;
     uint32_t code;
-    if (reinterpret_cast<HWND>(lParam) == LowerBar() && LowerBar()) {
+    if (reinterpret_cast<HWND>(lParam) == LowerBar(reader) && LowerBar(reader)) {
         view = r.lowerView;
         code = kRepaintFromLowerBar;
     } else {
         view = r.upperView;
         code = kRepaintUpperPane;
     }
-    MakePaneCurrent(view);
+    MakePaneCurrent(reader, view);
     int32_t rows = 0;
     if (view)
         rows = ScrollBarRows(LOWORD(wParam), HIWORD(wParam), view->paintedRows, view->firstRow,
                              view->lastPageStart);
-    if (rows != 0 && ScrollTextView(view, rows, false, true) == 3) RepaintPanes(window, code);
+    if (rows != 0 && ScrollTextView(view, rows, false, true) == kScrollMovedUnpainted) RepaintPanes(reader, code);
     DefWindowProcW(window, WM_VSCROLL, wParam, lParam);
-    if (rows != 0) UpdateScrollBar(CurrentBar());
+    if (rows != 0) UpdateCurrentScrollBar(reader);
     return 1;
 }
 
-void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
-    ReaderState& r = Reader();
+void OnMouseWheel(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
+    ReaderSession& r = reader.session;
+    HWND window = reader.mainWindow;
+    if (LOWORD(wParam) & MK_CONTROL) {
+        // With Ctrl the wheel only zooms: a notch away from the user grows the text.
+        // One size a notch, as a notch scrolls one row; less than a notch does nothing.
+        int notches = static_cast<int16_t>(HIWORD(wParam)) / WHEEL_DELTA;
+        int32_t size = r.font.size;
+        for (; notches > 0; --notches) size = ZoomFontSize(size, 1);
+        for (; notches < 0; ++notches) size = ZoomFontSize(size, -1);
+        ZoomPanes(reader, size);
+        return;
+    }
     int32_t rows = WheelRows(static_cast<int16_t>(HIWORD(wParam)));
     POINT origin{0, 0};
     RECT toolbar;
-    if (r.toolbar && GetWindowRect(static_cast<HWND>(r.toolbar), &toolbar)) {
+    if (reader.toolbar && GetWindowRect(reader.toolbar, &toolbar)) {
         origin.x = toolbar.left;
         origin.y = toolbar.top;
     } else {
@@ -108,35 +154,62 @@ void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
     int32_t y = static_cast<int16_t>(HIWORD(lParam)) - origin.y;
     TextView* view;
     uint32_t code;
-    if (HitPane(r.upperView, x, y)) {
+    if (HitPane(r.upperView, r.gutter, x, y)) {
         view = r.upperView;
         code = kRepaintUpperPane;
-    } else if (HitPane(r.lowerView, x, y)) {
+    } else if (HitPane(r.lowerView, r.gutter, x, y)) {
         view = r.lowerView;
         code = kRepaintLowerPane;
     } else {
         return;
     }
-    MakePaneCurrent(view);
-    MovePane(window, view, rows, code);
+    MakePaneCurrent(reader, view);
+    MovePane(reader, view, rows, code);
 }
 
-void OnBottomCommand(HWND window, unsigned command) {
+void OnBottomCommand(ReaderWindow& reader, unsigned command) {
     int32_t code = static_cast<int32_t>(command) - IDM_BOTTOM_BASE;
-    if (Reader().bottomSection == code) return;
-    Reader().bottomSection = code;
-    LayoutPanes(window, kLayoutReuseSize);
-    RepaintPanes(window, kRepaintCleared);
-    CheckMenuRadioItem(GetMenu(window), IDM_BOTTOM_MINIMAL, IDM_BOTTOM_THREE_QUARTERS, command, MF_BYCOMMAND);
+    if (reader.session.bottomSection == code) return;
+    reader.session.bottomSection = code;
+    LayoutPanes(reader, kLayoutReuseSize);
+    RepaintPanes(reader, kRepaintCleared);
+    CheckMenuRadioItem(GetMenu(reader.mainWindow), IDM_BOTTOM_MINIMAL, IDM_BOTTOM_THREE_QUARTERS, command,
+                       MF_BYCOMMAND);
+}
+
+void DeleteMarkers(ReaderWindow& reader) {
+    for (HBITMAP& marker : reader.markers) {
+        if (marker) DeleteObject(marker);
+        marker = nullptr;
+    }
 }
 
 }  // namespace
 
-void ApplyFontToPanes() {
-    ReaderState& r = Reader();
+ReaderWindow* ReaderWindowOf(HWND window) {
+    // The bars are children of the main window; the pointer sits on it.
+    for (HWND w = window; w; w = GetParent(w)) {
+        auto* reader = reinterpret_cast<ReaderWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+        if (reader) return reader;
+        if (!(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) break;
+    }
+    return nullptr;
+}
+
+void ApplyFontToPanes(ReaderWindow& reader) {
+    ReaderSession& r = reader.session;
     if (r.quitting) return;
     if (r.upperView) SetTextViewFont(r.upperView, r.font);
     if (r.lowerView) SetTextViewFont(r.lowerView, r.font);
+}
+
+void SaveSettingsAndQuit(ReaderWindow& reader) {
+    if (reader.session.quitting) return;
+    DeleteMarkers(reader);
+    // The bookmark list is saved and released here (SaveBookmarks, then
+    // FreeBookmarks) once it exists.
+    SaveAndReleaseSession(&reader.session);
+    PostQuitMessage(0);
 }
 
 int UpdateMenuCheck(HMENU menu, int mode, unsigned command, int state) {
@@ -155,30 +228,32 @@ int UpdateMenuCheck(HMENU menu, int mode, unsigned command, int state) {
     return on;
 }
 
-void SyncReverseCheck(HWND window, int mode) {
-    ReaderState& r = Reader();
-    int on = UpdateMenuCheck(GetMenu(window), mode, IDM_REVERSE, (r.flags & kFlagReverse) ? 1 : 0);
+void SyncReverseCheck(ReaderWindow& reader, int mode) {
+    ReaderSession& r = reader.session;
+    int on = UpdateMenuCheck(GetMenu(reader.mainWindow), mode, IDM_REVERSE, (r.flags & kFlagReverse) ? 1 : 0);
     if (on)
         r.flags |= kFlagReverse;
     else
         r.flags &= ~kFlagReverse;
+    ApplyDisplayMode(&r);
 }
 
-int HandleCommand(HWND window, unsigned command) {
+int HandleCommand(ReaderWindow& reader, unsigned command) {
+    HWND window = reader.mainWindow;
     if (IsBottomCommand(command)) {
-        OnBottomCommand(window, command);
+        OnBottomCommand(reader, command);
         return 0;
     }
     switch (command) {
         case IDM_NEXT_ARTICLE:
-            NextArticle(window);
+            NextArticle(reader.session);
             break;
         case IDM_PREVIOUS_ARTICLE:
-            PreviousArticle(window);
+            PreviousArticle(reader.session);
             break;
         case IDM_REVERSE:
-            SyncReverseCheck(window, kMenuCheckToggle);
-            RepaintPanes(window, kRepaintAll);
+            SyncReverseCheck(reader, kMenuCheckToggle);
+            RepaintPanes(reader, kRepaintAll);
             break;
         case IDM_CHECK_UPDATES:
             CheckForUpdates(window);
@@ -190,14 +265,17 @@ int HandleCommand(HWND window, unsigned command) {
             DestroyWindow(window);
             break;
         case IDM_FONT:
-            if (RunFontDialog(window)) ApplyFontToPanes();
+            if (ShowFontDialog(window, &reader.session.font) == IDOK) {
+                reader.session.chosenFontSize = reader.session.font.size;
+                ApplyFontToPanes(reader);
+            }
             break;
         case IDM_COPY:
         case IDM_APPEND:
-            CopyCurrentPane(window, command == IDM_APPEND);
+            CopyCurrentPane(reader, command == IDM_APPEND);
             break;
         case IDM_PRINT:
-            PrintCurrentPane(window);
+            PrintCurrentPane(reader);
             break;
         default:
             return 1;
@@ -205,52 +283,70 @@ int HandleCommand(HWND window, unsigned command) {
     return 0;
 }
 
+namespace {
+void AbortToQuit(void* context) {
+    SaveSettingsAndQuit(*static_cast<ReaderWindow*>(context));
+}
+}  // namespace
+
 LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    ReaderState& r = Reader();
+    if (message == WM_NCCREATE) {
+        // The ReaderWindow comes with CreateWindowExW and stays on the window.
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    ReaderWindow* reader = reinterpret_cast<ReaderWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!reader) return DefWindowProcW(window, message, wParam, lParam);
+    ReaderSession& r = reader->session;
     // After save-and-quit (out of memory) the views are released: only the
     // platform's own handling until the loop takes the quit message.
     if (r.quitting && message != WM_DESTROY) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
         case WM_CREATE:
-            CreateToolbarAndPanes(window);
-            SyncReverseCheck(window, kMenuCheckSet);
+            CreateToolbarAndPanes(*reader, window);
+            SyncReverseCheck(*reader, kMenuCheckSet);
+            // From now on there is something to save: an abort before this
+            // point must not write defaults over the stored values.
+            SetAbortHandler(AbortToQuit, reader);
             return 0;
         case WM_DESTROY:
             TraceMarker("quit");
-            ReleasePaneDc(window);
-            if (r.toolbar) DestroyWindow(static_cast<HWND>(r.toolbar));
-            r.toolbar = nullptr;
+            ReleasePaneDc(*reader);
+            if (reader->toolbar) DestroyWindow(reader->toolbar);
+            reader->toolbar = nullptr;
             if (!r.quitting) {
                 SaveWindowPlacement(window);
-                SaveSettingsAndQuit();
+                SaveSettingsAndQuit(*reader);
             } else {
                 PostQuitMessage(0);
             }
+            SetAbortHandler(nullptr, nullptr);
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             return 0;
         case WM_SIZE:
-            LayoutPanes(window, static_cast<uint32_t>(lParam));
+            LayoutPanes(*reader, static_cast<uint32_t>(lParam));
             return 0;
         case WM_PAINT:
-            PaintPanes(reinterpret_cast<HDC>(wParam), window, kRepaintWindow);
+            PaintPanes(*reader, reinterpret_cast<HDC>(wParam), kRepaintWindow);
             return 0;
         case WM_HELP:
             ShowAboutDialog(window);
             return 0;
         case WM_KEYDOWN:
-            return OnKeyDown(window, wParam);
+            return OnKeyDown(*reader, wParam);
         case WM_COMMAND: {
-            int notHandled = HandleCommand(window, LOWORD(wParam));
+            int notHandled = HandleCommand(*reader, LOWORD(wParam));
             TraceMarker("command %u", static_cast<unsigned>(LOWORD(wParam)));
             if (notHandled == 0) return 0;
             break;
         }
         case WM_VSCROLL:
-            return OnVScroll(window, wParam, lParam);
+            return OnVScroll(*reader, wParam, lParam);
         case WM_LBUTTONDOWN:
-            HandleClick(window, LOWORD(lParam), HIWORD(lParam));
+            HandleClick(*reader, LOWORD(lParam), HIWORD(lParam));
             return 0;
         case WM_MOUSEWHEEL:
-            OnMouseWheel(window, wParam, lParam);
+            OnMouseWheel(*reader, wParam, lParam);
             return 0;
         default:
             break;

@@ -1,14 +1,47 @@
 // The reader's main window: start-up and the single-instance hand-over, the
 // window procedure with its keys, scroll bars, wheel and command table, the
-// menu check marks and the message loop.
+// menu check marks and the message loop. The ReaderWindow owns everything
+// the window needs, the session included; the window procedure reaches it
+// through the window (GWLP_USERDATA), never through a global.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
+#include "app/pane_layout.h"
+#include "app/reader_session.h"
+#include "export/print_win32.h"
+#include "view/gdi_surface_win32.h"
+
 // Class name and title alike.
 constexpr const wchar_t* kReaderClassName = L"Kelvar (Ostrani)";
 constexpr int kRefusedExitCode = -1;
+constexpr int kMarkerCount = 3;
+constexpr int kFirstMarkerBitmap = 201;  // bitmaps 201, 202, 203: the index markers
+
+// Called with the flags of every PaintPanes that drew (tests watch the
+// repaint codes through it).
+using PaintObserver = void (*)(uint32_t flags);
+
+struct ReaderWindow {
+    HINSTANCE instance = nullptr;
+    int startShowCommand = SW_SHOWNORMAL;  // the process's own show command
+    HWND mainWindow = nullptr;
+    HWND toolbar = nullptr;
+    HBITMAP markers[kMarkerCount] = {};  // loaded with the settings, deleted at save-and-quit
+    HDC paneDc = nullptr;                // the window's dc both panes draw through
+    GdiSurface surface{nullptr};         // over paneDc
+    PaneLayout panes{};
+    WNDPROC previousBarProc = nullptr;  // of the scroll-bar class
+    int32_t dialogWidth = 0;            // reference size for the Choose Section dialog
+    int32_t dialogHeight = 0;
+    PaintObserver paintObserver = nullptr;
+    PrintSession printSession{};  // the printer chosen last in this run
+    ReaderSession session{};
+};
+
+// The ReaderWindow of a main window (or of one of its children), or null.
+ReaderWindow* ReaderWindowOf(HWND window);
 
 // The platform version start-up checks; tests put in another one to play an
 // older system. Null goes back to GetVersionExA.
@@ -17,25 +50,28 @@ void SetVersionSource(VersionSource source);
 
 // The entry point's body: the process exit code.
 int ReaderMain(HINSTANCE instance, int showCommand);
-// Everything up to the first-run font dialog; the main window or null (also
-// when another instance took over).
-HWND StartReader(int showCommand);
+// Everything up to the first-run font dialog into reader (which must outlive
+// the window); the main window or null (also when another instance took over).
+HWND StartReader(ReaderWindow& reader, int showCommand);
 ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className);
 // Called at WM_CREATE: toolbar, then panes and the first article pair.
-void CreateToolbarAndPanes(HWND mainWindow);
+void CreateToolbarAndPanes(ReaderWindow& reader, HWND mainWindow);
 // GetMessageW / TranslateAcceleratorW / DispatchMessageW until the quit
 // message; returns its wParam.
 WPARAM RunMessageLoop(HACCEL accelerators);
 
 LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // 0 when the command was handled, 1 when not.
-int HandleCommand(HWND window, unsigned command);
+int HandleCommand(ReaderWindow& reader, unsigned command);
 // mode != 0: set the mark to state; mode 0: invert the present mark. The new
 // state (1 on, 0 off) is written as the item's whole state.
 int UpdateMenuCheck(HMENU menu, int mode, unsigned command, int state);
 constexpr int kMenuCheckToggle = 0;
 constexpr int kMenuCheckSet = 1;
 // The Reverse item's mark and Flags bit 0x800, kept equal.
-void SyncReverseCheck(HWND window, int mode);
+void SyncReverseCheck(ReaderWindow& reader, int mode);
 // After a successful first-run or menu font choice: both panes, upper first.
-void ApplyFontToPanes();
+void ApplyFontToPanes(ReaderWindow& reader);
+// Saves the placement and every setting, releases the views and bitmaps and
+// posts the quit message; runs once. Also what a failed AllocOrAbort runs.
+void SaveSettingsAndQuit(ReaderWindow& reader);

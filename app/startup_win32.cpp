@@ -10,11 +10,11 @@
 #include "dialogs/font_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "resources/image_ids.h"
-#include "settings/reader_state.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
-#include "settings/site.h"
-#include "store/message.h"
+#include "settings/stored_checks.h"
+#include "base/site.h"
+#include "base/message.h"
 
 namespace {
 
@@ -40,16 +40,13 @@ bool PlatformRefused() {
     return info.dwPlatformId < VER_PLATFORM_WIN32_NT;
 }
 
-// The gutter enters sums like 2G and x + G; a stored value far beyond any
-// screen would overflow them.
-constexpr int32_t kMaxGutter = 1000;
-
+// A gutter that would leave a pane without a line is replaced by the
+// default (it is never written, so it is checked at every start).
 int32_t UsableGutter(int32_t gutter) {
-    if (gutter < 0) return 0;
-    return gutter > kMaxGutter ? kMaxGutter : gutter;
+    return UsableGutterWidth(gutter) ? gutter : kDefaultGutter;
 }
 
-void CreateReaderToolbar(HWND mainWindow) {
+void CreateReaderToolbar(ReaderWindow& reader, HWND mainWindow) {
     static const struct {
         int image;
         int command;
@@ -64,9 +61,15 @@ void CreateReaderToolbar(HWND mainWindow) {
         buttons[i].fsState = TBSTATE_ENABLED;
         buttons[i].fsStyle = TBSTYLE_BUTTON;
     }
-    HINSTANCE instance = static_cast<HINSTANCE>(Reader().instance);
-    Reader().toolbar = CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE, IDC_READER_TOOLBAR, 6, instance,
+    reader.toolbar = CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE, IDC_READER_TOOLBAR, 6, reader.instance,
                                        IDB_TOOLBAR, buttons, 6, 16, 16, 16, 16, sizeof(TBBUTTON));
+}
+
+void LoadMarkers(ReaderWindow& reader) {
+    // A null instance would ask for the system's own bitmaps.
+    HINSTANCE instance = reader.instance ? reader.instance : GetModuleHandleW(nullptr);
+    for (int i = 0; i < kMarkerCount; ++i)
+        reader.markers[i] = LoadBitmapW(instance, MAKEINTRESOURCEW(kFirstMarkerBitmap + i));
 }
 
 }  // namespace
@@ -92,13 +95,13 @@ ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className) {
     return RegisterClassExW(&wc);
 }
 
-void CreateToolbarAndPanes(HWND mainWindow) {
-    Reader().mainWindow = mainWindow;
-    CreateReaderToolbar(mainWindow);
-    CreatePanes(mainWindow);
+void CreateToolbarAndPanes(ReaderWindow& reader, HWND mainWindow) {
+    reader.mainWindow = mainWindow;
+    CreateReaderToolbar(reader, mainWindow);
+    CreatePanes(reader);
 }
 
-HWND StartReader(int showCommand) {
+HWND StartReader(ReaderWindow& reader, int showCommand) {
     HWND running = FindWindowW(kReaderClassName, kReaderClassName);
     if (running) {
         HWND foreground = GetForegroundWindow();
@@ -111,24 +114,25 @@ HWND StartReader(int showCommand) {
         return nullptr;
     }
     InitCommonControls();
-    LoadSettings();
-    SetCurrentArticle(0);
-    HINSTANCE instance = static_cast<HINSTANCE>(Reader().instance);
-    RegisterReaderClass(instance, kReaderClassName);
+    if (!reader.instance) reader.instance = GetModuleHandleW(nullptr);
+    ApplySettings(&reader.session, LoadSettings());
+    LoadMarkers(reader);
+    SetCurrentArticle(reader.session, 0);
+    RegisterReaderClass(reader.instance, kReaderClassName);
     HWND window = CreateWindowExW(
         WS_EX_WINDOWEDGE, kReaderClassName, kReaderClassName,
         WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, reader.instance, &reader);
     if (!window) return nullptr;
     TraceMarker("window created");
     RestoreWindowPlacement(window, showCommand);
     UpdateWindow(window);
-    if (Reader().font.faceName[0] == 0 && !Reader().quitting) {
+    if (reader.session.font.faceName[0] == 0 && !reader.session.quitting) {
         TraceMarker("font dialog");
-        RunFontDialog(window);
+        ShowFontDialog(window, &reader.session.font);
         // Applied whatever the dialog returned: a cancelled first run keeps
         // the empty face, and the dialog comes back at the next start.
-        ApplyFontToPanes();
+        ApplyFontToPanes(reader);
     }
     return window;
 }
@@ -150,10 +154,12 @@ WPARAM RunMessageLoop(HACCEL accelerators) {
 }
 
 int ReaderMain(HINSTANCE instance, int showCommand) {
-    ResetReaderState();
-    ResetPaneLayout();
-    Reader().instance = instance;
-    Reader().startShowCommand = showCommand;
+    // Lives as long as the process: the window and the abort handler point at it.
+    static ReaderWindow reader;
+    reader = ReaderWindow{};
+    ResetSession(&reader.session);
+    reader.instance = instance;
+    reader.startShowCommand = showCommand;
     TraceMarker("start");
     if (PlatformRefused()) {
         TraceMarker("refused");
@@ -164,8 +170,8 @@ int ReaderMain(HINSTANCE instance, int showCommand) {
         ShowMessage(box);
         return kRefusedExitCode;
     }
-    Reader().gutter = UsableGutter(ReadGutter());
-    HWND window = StartReader(showCommand);
+    reader.session.gutter = UsableGutter(ReadGutter());
+    HWND window = StartReader(reader, showCommand);
     if (!window) return 0;
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_READER_ACCEL));
     POINT origin{0, 0};

@@ -9,12 +9,11 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 
+# The core's own platform calls (base/platform_win32.cpp) use these too.
+target_link_libraries(kelvar_core PUBLIC shell32 user32 advapi32 kernel32)
 if(KELVAR_WIN32_SRC)
   add_library(kelvar_win32 STATIC ${KELVAR_WIN32_SRC})
   target_link_libraries(kelvar_win32 PUBLIC kelvar_core ${KELVAR_WIN32_LIBS})
-  # The core calls its platform halves (Platform* in *_win32.cpp): a cycle of
-  # static libraries, which CMake resolves by repeating them on the link line.
-  target_link_libraries(kelvar_core PUBLIC kelvar_win32)
 else()
   add_library(kelvar_win32 INTERFACE)
   target_link_libraries(kelvar_win32 INTERFACE kelvar_core ${KELVAR_WIN32_LIBS})

@@ -2,10 +2,9 @@
 
 #include <shellapi.h>
 
-#include "dialogs/update_url.h"
+#include "dialogs/web_link.h"
 #include "resources/dialog_ids.h"
-#include "settings/reader_state.h"
-#include "settings/site.h"
+#include "base/site.h"
 
 namespace {
 
@@ -14,11 +13,10 @@ constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 WNDPROC g_linkPrevProc = nullptr;
 HFONT g_linkFont = nullptr;
-ShellOpenHook g_shellHook = nullptr;
 
+// The dialog templates are the running module's own.
 HINSTANCE ReaderInstance() {
-    HINSTANCE instance = static_cast<HINSTANCE>(Reader().instance);
-    return instance ? instance : GetModuleHandleW(nullptr);
+    return GetModuleHandleW(nullptr);
 }
 
 LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -113,38 +111,6 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 INT_PTR ShowAboutDialog(HWND owner) {
     return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
-}
-
-void OpenLink(HWND owner, const wchar_t* url) {
-    SHELLEXECUTEINFOW request = {};
-    request.cbSize = sizeof request;
-    request.fMask = SEE_MASK_FLAG_NO_UI;
-    request.hwnd = owner;
-    request.lpVerb = L"Open";
-    request.lpFile = url;
-    // Zero would be SW_HIDE, which a freshly started browser may honour.
-    request.nShow = SW_SHOWNORMAL;
-    if (g_shellHook) {
-        g_shellHook(request);
-        return;
-    }
-    ShellExecuteExW(&request);
-}
-
-void OpenHomePage(HWND owner) {
-    OpenLink(owner, reinterpret_cast<const wchar_t*>(HomePageUrl()));
-}
-
-void CheckForUpdates(HWND owner) {
-    char16_t url[kUpdateUrlUnits];
-    if (BuildUpdateUrl(UpdateCheckBase(), url, kUpdateUrlUnits))
-        OpenLink(owner, reinterpret_cast<const wchar_t*>(url));
-}
-
-ShellOpenHook SetShellOpenHook(ShellOpenHook hook) {
-    ShellOpenHook previous = g_shellHook;
-    g_shellHook = hook;
-    return previous;
 }
 
 HFONT AboutLinkFont() {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 const int32_t kFontSizes[kFontSizeCount] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
 
@@ -124,4 +124,16 @@ int32_t ParseSizeText(const char16_t* text) {
 void MakeSampleText(int32_t base, char16_t (&out)[kSampleUnits + 1]) {
     for (int i = 0; i < kSampleUnits; ++i) out[i] = char16_t(uint32_t(base) + uint32_t(kSampleUnits - 1 - i));
     out[kSampleUnits] = 0;
+}
+
+int32_t ZoomFontSize(int32_t size, int step) {
+    const int32_t from = size == 0 ? 12 : size;
+    if (step > 0) {
+        for (int32_t s : kFontSizes)
+            if (s > from) return s;
+    } else if (step < 0) {
+        for (int i = kFontSizeCount - 1; i >= 0; --i)
+            if (kFontSizes[i] < from) return kFontSizes[i];
+    }
+    return size;
 }

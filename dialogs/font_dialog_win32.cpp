@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "resources/dialog_ids.h"
-#include "settings/reader_state.h"
 
 namespace {
 
@@ -18,9 +17,9 @@ struct FontDialogState {
 
 FontDialogState g_state;
 
+// The dialog templates are the running module's own.
 HINSTANCE ReaderInstance() {
-    HINSTANCE instance = static_cast<HINSTANCE>(Reader().instance);
-    return instance ? instance : GetModuleHandleW(nullptr);
+    return GetModuleHandleW(nullptr);
 }
 
 void ShowSample(HWND dialog, int32_t base) {
@@ -199,10 +198,6 @@ INT_PTR ShowFontDialog(HWND owner, FontRecord* record) {
     if (!record) return -1;
     return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_FONT), owner, FontDialogProc,
                            LPARAM(record));
-}
-
-bool RunFontDialog(HWND owner) {
-    return ShowFontDialog(owner, &Reader().font) == IDOK;
 }
 
 const FontFaceList& FontDialogFaces() {

@@ -4,16 +4,12 @@
 #include <windows.h>
 
 #include "dialogs/font_choice.h"
-#include "settings/font_record.h"
+#include "view/font_record.h"
 
 // Runs dialog 105 modally over record: 1 for OK (record updated), 2 for
 // Cancel (only a displayBase of 0 became 1488), -1 when the dialog could
 // not be created.
 INT_PTR ShowFontDialog(HWND owner, FontRecord* record);
-
-// ShowFontDialog on the reader's FontRecord; true when OK changed it. The
-// caller hands the record to both text views (SetTextViewFont).
-bool RunFontDialog(HWND owner);
 
 // The dialog procedure; the creation parameter is the FontRecord*. Tests may
 // create the dialog modelessly with it.

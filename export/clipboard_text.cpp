@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
+#include "base/message.h"
 #include "store/article_records.h"
-#include "store/message.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int RenderPlainText(const uint8_t* text, size_t size, DisplayMode mode, char16_t
             pad = static_cast<uint32_t>(SeparatorDashes(r.second));
         } else {
             int32_t extra = 0;
-            units = ExportMapToDisplay(r.text, static_cast<int32_t>(r.length), mode, &conversion, &extra);
+            units = MapToDisplay(r.text, static_cast<int32_t>(r.length), mode, &conversion, &extra);
             if (!units) {
                 result = kRenderNoMemory;
                 return false;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/alloc.h"
+#include "base/message.h"
 #include "export/clipboard_text.h"
 #include "export/rtf_writer.h"
-#include "settings/alloc.h"
-#include "store/message.h"
 
 namespace {
 

@@ -168,12 +168,12 @@ PrintReport PrintArticle(Surface* dc, const PrintJobInput& input, PageControl& p
     const PageGeometry page = ComputePageGeometry(input.caps, input.margins);
     if (page.width <= 0 || page.height <= 0) return PrintReport{kPrintPageTooSmall, 0};
     const Rect rect{page.left, page.top, page.left + page.width, page.top + page.height};
-    // The view paints with the display base of its own font record, which
-    // is the pane's.
+    // A view of its own in the pane's display mode, on the printer's surface.
     FontRecord font = input.font;
     font.displayBase = input.mode.displayBase;
     TextView* view = CreateTextView(dc, &rect, font, 0);
     if (!view) return PrintReport{kPrintNoMemory, 0};
+    view->reverse = input.mode.reverse;
     // Layout reads the text and never writes it; the view only borrows it.
     const int laid = LayoutText(view, const_cast<uint8_t*>(input.text), false);
     PrintReport report{kPrintNoMemory, 0};

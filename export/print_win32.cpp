@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/alloc.h"
+#include "base/message.h"
 #include "export/printer_blocks.h"
-#include "settings/alloc.h"
-#include "store/message.h"
 #include "view/gdi_surface_win32.h"
 
 namespace {

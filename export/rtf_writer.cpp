@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 const DecompositionRow kDecompositionTable[] = {
     {0xFB2A, {0x05E9, 0x05C1, 0}},      {0xFB2B, {0x05E9, 0x05C2, 0}},

@@ -1,18 +1,11 @@
 #include "settings/registry.h"
 
 namespace {
-SettingsBackend* g_backend = nullptr;  // null: the platform's
 char16_t g_prefix[kMaxKeyPath + 1] = {};
 }  // namespace
 
 SettingsBackend& CurrentSettingsBackend() {
-    return g_backend ? *g_backend : PlatformSettingsBackend();
-}
-
-SettingsBackend* SetSettingsBackend(SettingsBackend* backend) {
-    SettingsBackend* old = g_backend;
-    g_backend = backend;
-    return old;
+    return *Platform().registry;
 }
 
 void SetSettingsRootPrefix(const char16_t* prefix) {

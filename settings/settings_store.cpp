@@ -2,15 +2,11 @@
 
 #include <cstring>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "settings/registry.h"
-#include "settings/settings_platform.h"
-#include "view/text_view.h"
+#include "settings/stored_checks.h"
 
 namespace {
-int g_quitPosts = 0;
-
 // The key path below the test prefix, if one is set. False when too long.
 bool ComposePath(const char16_t* path, char16_t (&out)[kMaxKeyPath + 1]) {
     if (!path) return false;
@@ -216,8 +212,16 @@ int32_t ReadGutter() {
     return ReadRegistryInt(kMakerKey, u"SurroundingGutter", kDefaultGutter);
 }
 
-void LoadSettings() {
-    ReaderState& r = Reader();
+StoredSettings DefaultSettings() {
+    StoredSettings values{};
+    values.font.displayBase = kDefaultFontAsciiBase;
+    values.flags = kDefaultFlags;
+    values.bottomSection = kDefaultBottomSection;
+    return values;
+}
+
+StoredSettings LoadSettings() {
+    StoredSettings r = DefaultSettings();
 
     char16_t* face = ReadSettingString(u"FontName");
     if (face) {
@@ -232,33 +236,25 @@ void LoadSettings() {
     CopySettingText(u"SearchString", r.searchString, kSearchStringBytes);
 
     r.font.size = ReadSettingInt(u"FontSize", 0);
+    if (!UsableFontSize(r.font.size)) {
+        r.font.size = 0;
+        r.fontSizeRepaired = true;
+    }
     r.font.displayBase = ReadSettingInt(u"FontAsciiBase", kDefaultFontAsciiBase);
+    if (!UsableDisplayBase(r.font.displayBase)) r.font.displayBase = kDefaultFontAsciiBase;
     r.lastPosition = static_cast<uint16_t>(ReadSettingInt(u"LastPosition", 0));
     r.flags = static_cast<uint32_t>(ReadSettingInt(u"Flags", static_cast<int32_t>(kDefaultFlags)));
     r.lesson = static_cast<uint16_t>(ReadSettingInt(u"Lesson", 0));
 
-    PlatformLoadMarkers(r.markers);
-
     r.bottomSection = ReadSettingInt(u"BottomSection", kDefaultBottomSection);
     if (!UsableBottomSection(r.bottomSection)) r.bottomSection = kDefaultBottomSection;
     r.bottomLastPosition = static_cast<uint16_t>(ReadSettingInt(u"BottomSectionLastPosition", 0));
-
-    // The bookmark list ("Bookmarks", LoadBookmarks) is read here once it exists.
-
-    // Only now is there something to save: an abort before this point must
-    // not write defaults over the stored values.
-    SetAbortHandler(SaveSettingsAndQuit);
+    r.hasLastPosition = true;
+    r.hasBottomLastPosition = true;
+    return r;
 }
 
-void SaveSettingsAndQuit() {
-    ReaderState& r = Reader();
-    if (r.quitting) return;
-    // Set first: a message handled from here on finds no views to touch.
-    r.quitting = true;
-
-    PlatformDeleteMarkers(r.markers);
-    for (void*& marker : r.markers) marker = nullptr;
-
+void SaveSettings(const StoredSettings& r) {
     uint8_t search[kSearchStringBytes];
     std::memcpy(search, r.searchString, sizeof search);
     search[kSearchStringBytes - 1] = 0;
@@ -269,32 +265,13 @@ void SaveSettingsAndQuit() {
     face[31] = 0;
     if (face[0]) WriteSettingString(u"FontName", face);
 
-    if (r.font.size != 0) WriteSettingDword(u"FontSize", static_cast<uint32_t>(r.font.size));
+    if (r.font.size != 0 || r.fontSizeRepaired) WriteSettingDword(u"FontSize", static_cast<uint32_t>(r.font.size));
     if (r.font.displayBase != 0)
         WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(r.font.displayBase));
 
-    TextView* upper = r.upperView;
-    r.upperView = nullptr;
-    if (upper) WriteSettingDword(u"LastPosition", upper->firstRow);
+    if (r.hasLastPosition) WriteSettingDword(u"LastPosition", r.lastPosition);
     WriteSettingDword(u"Flags", r.flags);
     if (r.lesson != 0) WriteSettingDword(u"Lesson", r.lesson);
-    if (upper) DestroyTextView(upper, true);
-
     WriteSettingDword(u"BottomSection", static_cast<uint32_t>(r.bottomSection));
-    TextView* lower = r.lowerView;
-    r.lowerView = nullptr;
-    if (lower) {
-        WriteSettingDword(u"BottomSectionLastPosition", lower->firstRow);
-        DestroyTextView(lower, true);
-    }
-
-    // The bookmark list is saved and released here (SaveBookmarks, then
-    // FreeBookmarks) once it exists.
-
-    ++g_quitPosts;
-    PlatformPostQuit(0);
-}
-
-int QuitPostCount() {
-    return g_quitPosts;
+    if (r.hasBottomLastPosition) WriteSettingDword(u"BottomSectionLastPosition", r.bottomLastPosition);
 }

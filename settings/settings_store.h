@@ -1,9 +1,12 @@
 // The settings store: the registry primitives (every call opens the key anew
-// and closes it before returning), the load of every persistent field at
-// start-up and the one save at exit.
+// and closes it before returning), and a plain struct of the stored values,
+// loaded once at start-up and saved once at exit. It touches no view, window
+// or bitmap: the reader session copies the values in and out.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "view/font_record.h"
 
 // Key paths below HKEY_CURRENT_USER.
 inline constexpr const char16_t* kProductKey = u"Software\\Halvenet\\Kelvar (Ostrani)";
@@ -14,6 +17,11 @@ inline constexpr const char16_t* kMakerKey = u"software\\Halvenet";
 constexpr uint32_t kMaxSettingBytes = 1u << 20;
 
 constexpr int32_t kDefaultFontAsciiBase = 1488;
+constexpr uint32_t kDefaultFlags = 0xD1140040u;
+constexpr uint32_t kFlagReverse = 0x00000800u;
+constexpr int32_t kDefaultBottomSection = 12;
+constexpr int32_t kDefaultGutter = 10;
+constexpr int kSearchStringBytes = 34;  // at most 33 codes and a NUL
 constexpr int32_t kDefaultPrintMargin = 1000;  // thousandths of an inch
 
 // --- reads (buffers come from AllocOrAbort; the caller frees them with PlainFree) ---
@@ -60,14 +68,32 @@ int WriteSettingBlock(const char16_t* name, const void* bytes, uint32_t size);
 // "SurroundingGutter" under the maker key, default 10. Read by start-up.
 int32_t ReadGutter();
 
-// Fills Reader() from the registry, loads the index-marker bitmaps, and from
-// then on lets a failing AllocOrAbort save and quit.
-void LoadSettings();
+// Every value of the product key that is loaded at start-up and saved at
+// exit, in the store's own terms.
+struct StoredSettings {
+    FontRecord font;                          // "FontName", "FontSize", "FontAsciiBase"
+    uint8_t searchString[kSearchStringBytes];  // "SearchString"
+    uint16_t lastPosition;                    // "LastPosition": the upper pane's first row
+    uint32_t flags;                           // "Flags"
+    uint16_t lesson;                          // "Lesson": the current chapter
+    int32_t bottomSection;                    // "BottomSection": the lower-pane fraction code
+    uint16_t bottomLastPosition;              // "BottomSectionLastPosition"
+    // The positions are saved only for panes that exist at exit.
+    bool hasLastPosition;
+    bool hasBottomLastPosition;
+    // A stored size the reader could not use became 0: write the 0 back.
+    bool fontSizeRepaired;
+};
 
-// Writes the fields back, releases both text views and the bitmaps, and posts
-// the quit message. Runs once: later calls do nothing. Afterwards
-// Reader().quitting is set and the view pointers are null.
-void SaveSettingsAndQuit();
+// The values of a registry with nothing stored.
+StoredSettings DefaultSettings();
 
-// How many times SaveSettingsAndQuit posted the quit message (tests).
-int QuitPostCount();
+// Reads every value, each with its default when missing or unusable (a font
+// size outside 0..144, a mapping mode other than 97, 224 and 1488, a
+// fraction code that is no fraction).
+StoredSettings LoadSettings();
+
+// Writes the values back: "Flags" and "BottomSection" always, the positions
+// when present, the others only when not zero or empty (so that the value
+// stored earlier survives), except a repaired font size.
+void SaveSettings(const StoredSettings& values);

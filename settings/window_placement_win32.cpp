@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <vector>
+
 #include "settings/settings_store.h"
+#include "settings/stored_checks.h"
 #include "settings/settings_win32.h"
 
 void SaveWindowPlacement(HWND window) {
@@ -32,15 +36,41 @@ void SaveWindowPlacement(HWND window) {
     WriteSettingDword(u"showCmd", show);
 }
 
+namespace {
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    auto* areas = reinterpret_cast<std::vector<PlacementRect>*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info))
+        areas->push_back(PlacementRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
+    return TRUE;
+}
+
+// Keeps the window's size and centres it on the primary monitor's work area.
+void CentreOnPrimary(HWND window) {
+    RECT work{}, outer{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) || !GetWindowRect(window, &outer)) return;
+    int width = std::min<LONG>(outer.right - outer.left, work.right - work.left);
+    int height = std::min<LONG>(outer.bottom - outer.top, work.bottom - work.top);
+    MoveWindow(window, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, width, height, TRUE);
+}
+}  // namespace
+
 void RestoreWindowPlacement(HWND window, int defaultShow) {
     int32_t top = ReadSettingInt(u"Top", 0);
     int32_t left = ReadSettingInt(u"Left", 0);
     int32_t width = ReadSettingInt(u"Width", 0);
     int32_t height = ReadSettingInt(u"Height", 0);
     int32_t show = ReadSettingInt(u"showCmd", defaultShow);
-    // A hidden or unknown state would leave a running reader nobody can see.
-    if (show <= SW_HIDE || show > SW_MAX) show = defaultShow;
 
-    if (width > 0 || height > 0) MoveWindow(window, left, top, width, height, TRUE);
-    ShowWindow(window, show);
+    std::vector<PlacementRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    Placement p = CheckPlacement(left, top, width, height, show, defaultShow, areas.data(),
+                                 static_cast<int>(areas.size()));
+    if (p.move)
+        MoveWindow(window, p.left, p.top, p.width, p.height, TRUE);
+    else if (p.centre)
+        CentreOnPrimary(window);
+    ShowWindow(window, p.showCommand);
 }

@@ -13,19 +13,23 @@ struct ArticleRecord {
     uint32_t offset;      // of the flags byte, from the article's first byte
 };
 
-constexpr uint8_t kRecordRuleMask = 0x07;  // low bits all set: a rule
+// The flags byte of a record.
+constexpr uint8_t kRecordStyleMask = 0x1F;  // the bits that pick the paragraph's style
+constexpr uint8_t kRecordRuleMask = 0x07;   // low bits all set: a rule
 constexpr uint8_t kRecordDisplayOrder = 0x10;
 constexpr uint8_t kRecordAlignMask = 0x60;
 constexpr uint8_t kRecordAlignRight = 0x20;
-constexpr uint8_t kRecordAlignCentre = 0x40;
-constexpr uint8_t kRecordBlankRowAfter = 0x80;
+constexpr uint8_t kRecordAlignCentre = 0x40;  // 0x00 and 0x60 are left-aligned
+constexpr uint8_t kRecordBlankRowAfter = 0x80;  // one empty row follows the paragraph
+// The second byte of a text record: margin, and label level above it.
 constexpr uint8_t kSecondMarginMask = 0x3F;
+constexpr int kSecondLabelShift = 6;
 
 inline bool IsRuleRecord(uint8_t flags) {
     return (flags & kRecordRuleMask) == kRecordRuleMask;
 }
 inline int LabelLevel(uint8_t second) {
-    return second >> 6;
+    return second >> kSecondLabelShift;
 }
 
 class RecordWalker {

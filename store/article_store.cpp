@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "settings/alloc.h"
-#include "store/message.h"
-#include "store/resources.h"
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/resources.h"
 
 namespace {
 

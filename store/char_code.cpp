@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 
 namespace {
 
@@ -104,7 +103,8 @@ int MirrorUnits(char16_t* units, int32_t n) {
     return 0;
 }
 
-char16_t* MapToDisplay(const uint8_t* codes, int32_t count, ConversionBuffer* buffer, int32_t* extra) {
+char16_t* MapToDisplay(const uint8_t* codes, int32_t count, DisplayMode mode, ConversionBuffer* buffer,
+                       int32_t* extra) {
     if (extra) *extra = 0;
     if (count < 0 || !codes) count = 0;
 
@@ -122,7 +122,7 @@ char16_t* MapToDisplay(const uint8_t* codes, int32_t count, ConversionBuffer* bu
         if (!out) return nullptr;
     }
 
-    const int32_t displayBase = Reader().font.displayBase;
+    const int32_t displayBase = mode.displayBase;
     char16_t* w = out;
     int32_t i = 0;
     if (displayBase == kDisplayBaseUnicode) {
@@ -153,7 +153,7 @@ char16_t* MapToDisplay(const uint8_t* codes, int32_t count, ConversionBuffer* bu
     // Mirror only the units really produced: a count that runs past the
     // terminator must not pull the terminator or stale units into the run.
     if (count > 0 && produced > 0 && displayBase != kDisplayBaseLegacyLatin &&
-        (Reader().flags & kFlagReverse))
+        mode.reverse)
         MirrorUnits(out, produced);
     return out;
 }

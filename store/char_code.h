@@ -3,6 +3,24 @@
 #pragma once
 #include <cstdint>
 
+// Glyph-mapping modes (DisplayBase): Unicode, or a legacy one-byte Hebrew
+// font with its letters at 224 or at 97.
+constexpr int32_t kDisplayBaseUnicode = 1488;
+constexpr int32_t kDisplayBaseLegacy = 224;
+constexpr int32_t kDisplayBaseLegacyLatin = 97;
+
+// How codes become display units: the mapping mode, and whether a line's
+// units are mirrored end to end (the Reverse setting; never with base 97).
+// Passed by value, so a caller that wants another mode passes one.
+struct DisplayMode {
+    int32_t displayBase;
+    bool reverse;
+};
+
+inline bool IsUnicodeMode(const DisplayMode& mode) {
+    return mode.displayBase == kDisplayBaseUnicode;
+}
+
 // A caller-owned output buffer reused across conversions; it only grows.
 // capacity counts codes: a buffer for n codes holds 2n + 2 units.
 struct ConversionBuffer {
@@ -25,12 +43,12 @@ UnitPair UnicodeMap(uint8_t code);
 // Defined for 16..123, 0 = nothing in a legacy font; other codes map to themselves.
 uint8_t LegacyMap(uint8_t code);
 
-// Converts at most count codes (stopping early at a 0) for the current
-// DisplayBase and Reverse setting. With a buffer the result belongs to it and
+// Converts at most count codes (stopping early at a 0) for the mode. With a buffer the result belongs to it and
 // is valid until the next call through it; without one the caller frees the
 // result with PlainFree. extra (optional) receives the ExtraUnits count.
 // Returns nullptr when no output buffer can be had.
-char16_t* MapToDisplay(const uint8_t* codes, int32_t count, ConversionBuffer* buffer, int32_t* extra);
+char16_t* MapToDisplay(const uint8_t* codes, int32_t count, DisplayMode mode, ConversionBuffer* buffer,
+                       int32_t* extra);
 
 // Mirrors the first n units in place and swaps bracket pairs; returns 0, or 1
 // (units unchanged) when the scratch buffer cannot be allocated.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
 
 namespace corpus_test {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "view/text_view.h"
 
 int GrowLineEntries(TextView* view, int index) {
@@ -43,7 +43,7 @@ int ComputeLastPageStart(TextView* view) {
         if (h > room) break;
         room -= h;
         ++rows;
-        if (line.flags & kParaBlankRow) {
+        if (line.flags & kRecordBlankRowAfter) {
             room -= h;
             ++rows;
         }
@@ -69,7 +69,7 @@ namespace {
 // leave 0, which ends the line list, so such lines take the style bit 0x01,
 // which changes nothing on the screen.
 uint8_t WithoutBlankRow(uint8_t flags) {
-    const uint8_t kept = static_cast<uint8_t>(flags & ~kParaBlankRow);
+    const uint8_t kept = static_cast<uint8_t>(flags & ~kRecordBlankRowAfter);
     return kept ? kept : uint8_t{0x01};
 }
 
@@ -128,7 +128,7 @@ void Layout::Measure(const uint8_t* codes, int32_t* width, int32_t* count) const
     if (display_)
         SumGlyphWidths(view_->widths, codes, width, count);
     else
-        MeasureFit(view_->dc, codes, width, count);
+        MeasureFit(view_->dc, TextViewMode(view_), codes, width, count);
 }
 
 int Layout::Run() {
@@ -144,17 +144,17 @@ int Layout::Run() {
             static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(text_ + textOffset)));
         // Line offsets are 16-bit: an article running past them ends here.
         if (textOffset + length > 0xFFFF) break;
-        const int level = second >> kParaLabelShift;
+        const int level = second >> kSecondLabelShift;
         if (level > 0 && length > 0 && text_[textOffset] == ' ' && index_ > 0) {
             // Continues the previous paragraph: no label, same indentation.
-            margin_ += (second & kParaMarginMask) - (previousSecond & kParaMarginMask);
+            margin_ += (second & kSecondMarginMask) - (previousSecond & kSecondMarginMask);
             if (margin_ < 0) margin_ = 0;
             level_ = 0;
         } else {
             margin_ = second;
             level_ = level;
         }
-        int result = (flags & kParaRuleMask) == kParaRuleMask ? Rule(flags, second, textOffset)
+        int result = IsRuleRecord(flags) ? Rule(flags, second, textOffset)
                                                               : Paragraph(flags, second, textOffset, length);
         if (result != kLayoutDone) return result;
         previousSecond = second;
@@ -173,11 +173,11 @@ int Layout::Rule(uint8_t flags, uint8_t second, int32_t textOffset) {
     if (length > width) length = width;
     if (length < 0) length = 0;
     int32_t x;
-    switch (flags & kParaAlignMask) {
-        case kParaAlignRight:
+    switch (flags & kRecordAlignMask) {
+        case kRecordAlignRight:
             x = view_->left + width - length;
             break;
-        case kParaAlignCentre:
+        case kRecordAlignCentre:
             x = view_->left + (width - length) / 2;
             break;
         default:
@@ -191,7 +191,7 @@ int Layout::Rule(uint8_t flags, uint8_t second, int32_t textOffset) {
     line->width = static_cast<uint16_t>(length);
     line->height = static_cast<uint16_t>(metrics_.height);
     line->flags = flags;
-    if (flags & kParaBlankRow) ++rows_;
+    if (flags & kRecordBlankRowAfter) ++rows_;
     ++index_;
     return kLayoutDone;
 }
@@ -202,7 +202,7 @@ int Layout::Rule(uint8_t flags, uint8_t second, int32_t textOffset) {
 // ends up in exactly one line and the walk always advances.
 int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t length) {
     Surface* dc = view_->dc;
-    if ((flags & kParaStyleMask) != (style_ & kParaStyleMask)) {
+    if ((flags & kRecordStyleMask) != (style_ & kRecordStyleMask)) {
         SelectStyle(view_, flags);  // the layout puts back only the font it displaced first
         metrics_ = CurrentMetrics(dc);
         style_ = flags;
@@ -210,7 +210,7 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
     int32_t remain = length;
     int32_t labelWidth = 0;
     if (level_ > 0) {
-        margin_ = second & kParaMarginMask;
+        margin_ = second & kSecondMarginMask;
         labelWidth = (level_ + 1) * metrics_.maxCharWidth / 2;
         if (labelWidth < 0) labelWidth = 0;
     }
@@ -219,7 +219,7 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
     // record after it moves from.
     if (margin_ >= width) margin_ = 0;
     if (length == 0) return kLayoutDone;
-    display_ = (flags & kParaDisplayOrder) != 0;
+    display_ = (flags & kRecordDisplayOrder) != 0;
     const uint8_t* s = text_ + textOffset;
     if (display_) {
         // Break a reversed copy: taken in that order the text reads forward.
@@ -284,11 +284,11 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
         }
         const int32_t shift = labelWidth + margin_;
         int32_t x;
-        switch (flags & kParaAlignMask) {
-            case kParaAlignRight:
+        switch (flags & kRecordAlignMask) {
+            case kRecordAlignRight:
                 x = view_->left + width - shift - lineWidth;
                 break;
-            case kParaAlignCentre:
+            case kRecordAlignCentre:
                 x = view_->left + margin_ + (width - shift - lineWidth) / 2;
                 break;
             default:
@@ -313,7 +313,7 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
         // one that reaches past the last non-space code.
         if (q + n > lastText) {
             line->flags = flags;
-            if (flags & kParaBlankRow) ++rows_;
+            if (flags & kRecordBlankRowAfter) ++rows_;
         } else {
             line->flags = WithoutBlankRow(flags);
         }
@@ -328,6 +328,9 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
 
 int LayoutText(TextView* view, uint8_t* text, bool release) {
     if (!view) return kLayoutNoView;
+    // A text that cannot be laid out is refused before anything changes, so
+    // the view goes on showing what it had.
+    if (text && (text[0] == 0 || (!IsRuleRecord(text[0]) && text[2] == 0))) return kLayoutBadData;
     view->hitStart = 0;
     view->hitEnd = 0;
     view->rowCount = 0;
@@ -339,8 +342,6 @@ int LayoutText(TextView* view, uint8_t* text, bool release) {
         }
         return kLayoutNoText;
     }
-    const uint8_t first = text[0];
-    if (first == 0 || ((first & kParaRuleMask) != kParaRuleMask && text[2] == 0)) return kLayoutBadData;
     if (release) {
         if (view->text != text) PlainFree(view->text);
         view->text = nullptr;
@@ -368,7 +369,7 @@ int LayoutText(TextView* view, uint8_t* text, bool release) {
     }
     std::memset(&view->lines[lines], 0, sizeof(LineEntry));
     int32_t rows = lines + blankRows;
-    if (result == kLayoutDone && lines > 0 && (view->lines[lines - 1].flags & kParaBlankRow)) {
+    if (result == kLayoutDone && lines > 0 && (view->lines[lines - 1].flags & kRecordBlankRowAfter)) {
         view->lines[lines - 1].flags =
             WithoutBlankRow(view->lines[lines - 1].flags);  // no blank row ends the article
         --rows;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "settings/reader_state.h"
 #include "store/char_code.h"
 #include "view/text_view.h"
 
@@ -16,22 +15,18 @@ constexpr int kHolamCell = 3;
 constexpr char16_t kHolamUnit = 0x05B9;
 constexpr int32_t kNoAllowance = 0x7FFF;
 
-bool UnicodeMode() {
-    return Reader().font.displayBase == kDisplayBaseUnicode;
-}
-
-bool IsRule(uint8_t flags) {
-    return (flags & kParaRuleMask) == kParaRuleMask;
+bool UnicodeMode(const TextView* view) {
+    return view->font.displayBase == kDisplayBaseUnicode;
 }
 
 int RowsOf(const LineEntry* line) {
-    return (line->flags & kParaBlankRow) ? 2 : 1;
+    return (line->flags & kRecordBlankRowAfter) ? 2 : 1;
 }
 
 // The style a paint starts with: the first line's, or plain for a rule (and
 // for an empty list, which draws nothing).
 uint32_t StartStyle(const LineEntry* line) {
-    return (line->flags == 0 || IsRule(line->flags)) ? kStylePlain : line->flags;
+    return (line->flags == 0 || IsRuleRecord(line->flags)) ? kStylePlain : line->flags;
 }
 
 struct PaintStart {
@@ -136,7 +131,7 @@ void DrawGlyph(TextView* view, const PointInk* ink, char16_t unit, const Rect& c
 
 void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t x, int32_t y, int32_t width,
                     int32_t height) {
-    if (UnicodeMode()) {
+    if (UnicodeMode(view)) {
         // The label is painted glyph by glyph; drawn as one run the platform
         // would reorder the Hebrew and show it mirrored.
         BrushHandle brush = view->dc->CreateSolidBrushHandle(kColourYellow);
@@ -149,7 +144,7 @@ void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t
         if (brush) view->dc->DeleteBrushHandle(brush);
         return;
     }
-    DrawUnitsColoured(view->dc, label, count, x, y, width, height, kColourBlue, kColourYellow);
+    DrawUnitsColoured(view->dc, TextViewMode(view), label, count, x, y, width, height, kColourBlue, kColourYellow);
 }
 
 }  // namespace
@@ -174,19 +169,19 @@ int PaintTextView(TextView* view, bool clearBackground) {
     for (; line->flags != 0 && room >= static_cast<int32_t>(line->height); ++line) {
         const int32_t h = line->height;
         const int32_t x = line->x;
-        if (IsRule(line->flags)) {
+        if (IsRuleRecord(line->flags)) {
             BrushHandle oldBrush = dc->SelectBrushHandle(dc->StockBrush(kBlackBrush));
             dc->DrawRectangle(x, y + h / 2, x + line->width, y + h / 2 + 1);
             if (oldBrush) dc->SelectBrushHandle(oldBrush);
         } else {
-            if ((line->flags & kParaStyleMask) != (style & kParaStyleMask)) {
+            if ((line->flags & kRecordStyleMask) != (style & kRecordStyleMask)) {
                 SelectStyle(view, line->flags | kStyleSetColour);
                 style = line->flags;
             }
             const uint8_t* codes = view->text + line->offset;
             if (line->labelWidth == 0) {
                 DrawRun(view, codes, line->count, x, y, line->width, h);
-            } else if (line->flags & kParaDisplayOrder) {
+            } else if (line->flags & kRecordDisplayOrder) {
                 const uint8_t* label = DisplayOrderLabel(view->text, line);
                 int32_t w = line->labelWidth;
                 int32_t n = CodeLength(label);
@@ -196,15 +191,15 @@ int PaintTextView(TextView* view, bool clearBackground) {
             } else {
                 int32_t w = line->labelWidth;
                 int32_t n = ReadingOrderLabelLength(codes);
-                MeasureFit(dc, codes, &w, &n);
-                DrawUnits(dc, codes, n, x - line->labelWidth, y, w, h);
+                MeasureFit(dc, TextViewMode(view), codes, &w, &n);
+                DrawUnits(dc, TextViewMode(view), codes, n, x - line->labelWidth, y, w, h);
                 DrawRun(view, AfterReadingOrderLabel(codes), line->count, x, y, line->width, h);
             }
         }
         y += h;
         room -= h;
         view->paintedRows += 1;
-        if (line->flags & kParaBlankRow) {
+        if (line->flags & kRecordBlankRowAfter) {
             y += h;
             room -= h;
             view->paintedRows += 1;
@@ -220,6 +215,12 @@ int PaintTextView(TextView* view, bool clearBackground) {
 }
 
 int SetTextViewFont(TextView* view, const FontRecord& font) {
+    if (ReplaceTextViewFont(view, font) != 0) return -1;
+    if (LayoutText(view, view->text, false) != kLayoutDone) return 1;
+    return PaintTextView(view, true);
+}
+
+int ReplaceTextViewFont(TextView* view, const FontRecord& font) {
     if (!view) return -1;
     view->font = font;
     Surface* dc = view->dc;
@@ -236,24 +237,34 @@ int SetTextViewFont(TextView* view, const FontRecord& font) {
         }
         dc->DeleteFontHandle(old);
     }
-    if (LayoutText(view, view->text, false) != kLayoutDone) return 1;
-    return PaintTextView(view, true);
+    return 0;
 }
 
 int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd) {
-    if (!view) return -1;
+    if (!view) return kScrollNoView;
     const int64_t current = view->firstRow;
     int64_t target = current + delta;
     if (target < 0) {
         target = 0;
     } else if (stopAtEnd || target > view->rowCount) {
-        if (target >= current && current >= view->lastPageStart) return 1;
+        if (target >= current && current >= view->lastPageStart) return kScrollUnmoved;
         if (target > view->rowCount) target = view->lastPageStart;
     }
     const bool moved = target != current;
     if (moved) view->firstRow = static_cast<uint16_t>(target);
     if (repaint && moved) return PaintTextView(view, true);
-    return moved ? 3 : 1;
+    return moved ? kScrollMovedUnpainted : kScrollUnmoved;
+}
+
+int TopLineOffset(const TextView* view) {
+    if (!view || !view->lines || view->lines[0].flags == 0) return -1;
+    int rows = 0;
+    const LineEntry* line = view->lines;
+    while (line[1].flags != 0 && rows + RowsOf(line) <= view->firstRow) {
+        rows += RowsOf(line);
+        ++line;
+    }
+    return line->offset;
 }
 
 int ScrollToOffset(TextView* view, int offset) {
@@ -282,17 +293,17 @@ int PaintHighlight(TextView* view) {
     for (; line->flags != 0 && room >= static_cast<int32_t>(line->height); ++line) {
         const int32_t h = line->height;
         const int32_t x = line->x;
-        const bool touches = !IsRule(line->flags) && view->hitEnd >= line->offset &&
+        const bool touches = !IsRuleRecord(line->flags) && view->hitEnd >= line->offset &&
                              view->hitStart <= line->offset + line->count;
         if (touches) {
-            if ((line->flags & kParaStyleMask) != (style & kParaStyleMask)) {
+            if ((line->flags & kRecordStyleMask) != (style & kRecordStyleMask)) {
                 SelectStyle(view, line->flags);
                 style = line->flags;
             }
             const uint8_t* codes = view->text + line->offset;
             if (line->labelWidth == 0) {
                 HighlightRun(view, codes, line->count, x, y, h);
-            } else if (line->flags & kParaDisplayOrder) {
+            } else if (line->flags & kRecordDisplayOrder) {
                 const uint8_t* label = DisplayOrderLabel(view->text, line);
                 int32_t w = line->labelWidth;
                 int32_t n = CodeLength(label);
@@ -306,7 +317,7 @@ int PaintHighlight(TextView* view) {
         }
         y += h;
         room -= h;
-        if (line->flags & kParaBlankRow) {
+        if (line->flags & kRecordBlankRowAfter) {
             y += h;
             room -= h;
         }
@@ -351,10 +362,10 @@ void HighlightRun(TextView* view, const uint8_t* run, int count, int x, int y, i
 
 void DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int width, int height) {
     if (!view) return;
-    if (UnicodeMode()) {
+    if (UnicodeMode(view)) {
         DrawGlyphRun(view, codes, count, Rect{x, y, x + width, y + height});
     } else {
-        DrawUnits(view->dc, codes, count, x, y, width, height);
+        DrawUnits(view->dc, TextViewMode(view), codes, count, x, y, width, height);
     }
 }
 
@@ -408,10 +419,11 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
     }
 }
 
-void DrawUnits(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height) {
+void DrawUnits(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y, int width,
+               int height) {
     if (!dc || !codes || count < 0) return;
     int32_t extra = 0;
-    const char16_t* units = MapToDisplay(codes, count, &SharedConversionBuffer(), &extra);
+    const char16_t* units = MapToDisplay(codes, count, mode, &SharedConversionBuffer(), &extra);
     if (!units) return;
     // A run that meets a 0 early yields fewer units than count + extra.
     int32_t n = 0;
@@ -421,13 +433,13 @@ void DrawUnits(Surface* dc, const uint8_t* codes, int count, int x, int y, int w
     dc->DrawTextUnits(units, n, &r, kDtCentredRun);
 }
 
-void DrawUnitsColoured(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height,
+void DrawUnitsColoured(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y, int width, int height,
                        Colour textColour, Colour backColour) {
     if (!dc) return;
     int oldMode = dc->SetBackMode(kBkOpaque);
     Colour oldText = dc->SetTextColour(textColour);
     Colour oldBack = dc->SetBackColour(backColour);
-    DrawUnits(dc, codes, count, x, y, width, height);
+    DrawUnits(dc, mode, codes, count, x, y, width, height);
     dc->SetBackColour(oldBack);
     dc->SetTextColour(oldText);
     if (oldMode) dc->SetBackMode(oldMode);

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "store/char_code.h"
 
 int32_t PortableMulDiv(int32_t a, int32_t b, int32_t c) {
@@ -151,7 +150,7 @@ void MeasureGlyphWidths(TextView* view, FontHandle font, bool isNew) {
     GlyphWidths* table = &entry->widths;
     view->widths = table;
     if (!isNew && table->width[0] != kUnmeasured0 && table->width[1] != kUnmeasured1) return;
-    bool unicode = Reader().font.displayBase == kDisplayBaseUnicode;
+    bool unicode = view->font.displayBase == kDisplayBaseUnicode;
     for (int c = 16; c < 16 + kGlyphWidthCount; ++c) {
         char16_t unit;
         if (c <= kLastMappedCode) {
@@ -211,7 +210,7 @@ int UnitsOfCode(uint8_t c, bool unicode) {
 // The platform counts its fit in units while callers want codes: the units are
 // measured in code order and the fit is mapped back to whole codes, so a code
 // that became two units fits only with both.
-void MeasureFit(Surface* dc, const uint8_t* codes, int32_t* width, int32_t* count) {
+void MeasureFit(Surface* dc, DisplayMode mode, const uint8_t* codes, int32_t* width, int32_t* count) {
     if (!width || !count) return;
     int32_t allowed = *width;
     int32_t most = *count;
@@ -223,12 +222,10 @@ void MeasureFit(Surface* dc, const uint8_t* codes, int32_t* width, int32_t* coun
     if (n == 0) return;
     // Measured in code order: the Reverse step would put the last codes first.
     int32_t extra = 0;
-    const uint32_t flags = Reader().flags;
-    Reader().flags = flags & ~kFlagReverse;
-    char16_t* units = MapToDisplay(codes, n, &SharedConversionBuffer(), &extra);
-    Reader().flags = flags;
+    mode.reverse = false;
+    char16_t* units = MapToDisplay(codes, n, mode, &SharedConversionBuffer(), &extra);
     if (!units) return;
-    const bool unicode = Reader().font.displayBase == kDisplayBaseUnicode;
+    const bool unicode = IsUnicodeMode(mode);
     const int32_t unitCount = n + extra;
     int fitUnits = 0;
     Size size{0, 0};

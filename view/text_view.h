@@ -8,7 +8,9 @@
 #pragma once
 #include <cstdint>
 
-#include "settings/font_record.h"
+#include "store/article_records.h"
+#include "store/article_store.h"
+#include "view/font_record.h"
 #include "view/point_ink.h"
 #include "view/surface.h"
 
@@ -24,22 +26,8 @@ constexpr uint32_t kStyleEightPoint = 0x1000;    // 8 pt unless large or small
 constexpr uint32_t kStyleKeyMask = 0x101F;       // bits that pick the cache entry
 constexpr uint32_t kStyleBlueMask = 0x000C;      // large + bold: painted blue
 
-// --- the flags byte of an article record ---
-constexpr uint8_t kParaStyleMask = 0x1F;
-constexpr uint8_t kParaDisplayOrder = 0x10;
-constexpr uint8_t kParaRuleMask = 0x07;  // all three low bits: a horizontal rule
-constexpr uint8_t kParaAlignMask = 0x60;
-constexpr uint8_t kParaAlignRight = 0x20;
-constexpr uint8_t kParaAlignCentre = 0x40;  // 0x00 and 0x60 are left-aligned
-constexpr uint8_t kParaBlankRow = 0x80;     // one empty row follows the paragraph
-// --- the second byte of a text record ---
-constexpr uint8_t kParaMarginMask = 0x3F;
-constexpr int kParaLabelShift = 6;  // label level = second >> 6
-
-// An article buffer given to LayoutText must end with at least this many zero
-// bytes after its last decoded byte, so that walking a truncated last record
-// (flags byte without second byte or terminator) never leaves the buffer.
-constexpr int kArticleTailZeros = 3;
+// The record format (flags byte, second byte, tail zeros) is the store's:
+// store/article_records.h and store/article_store.h.
 
 // --- result codes ---
 constexpr int kLayoutDone = 0;
@@ -89,6 +77,8 @@ struct TextView {
     uint8_t* text;              // the decoded article laid out, or nullptr; owned (PlainFree)
     int32_t paintedRows;        // rows covered by the last paint, blank rows included
     FontRecord font;            // the view's own copy of the display font settings
+    bool reverse;               // mirror each line's units (the Reverse setting), with font.displayBase
+                                // the view's display mode
     FontCacheEntry* fontCache;  // most recent first; owned
     GlyphWidths* widths;        // the table of the font selected last
     int32_t left;
@@ -116,6 +106,11 @@ int32_t StylePointSize(int32_t size, uint32_t styleFlags);
 
 // --- text view object and font cache (text_view.cpp) ---
 
+// The display mode the view maps its codes with.
+inline DisplayMode TextViewMode(const TextView* view) {
+    return DisplayMode{view->font.displayBase, view->reverse};
+}
+
 // nullptr without a dc or when the record cannot be had. rect may be null.
 // A capacity that cannot be allocated leaves the view without lines.
 TextView* CreateTextView(Surface* dc, const Rect* rect, const FontRecord& font, int capacity);
@@ -140,9 +135,10 @@ void MeasureGlyphWidths(TextView* view, FontHandle font, bool isNew);
 // most codes; out = codes that fit and their width. Zero-width codes are
 // always taken.
 void SumGlyphWidths(const GlyphWidths* table, const uint8_t* codes, int32_t* width, int32_t* count);
-// Measures reading-order codes with the platform. width/count as above; the
+// Measures reading-order codes with the platform, in mode's mapping (never
+// mirrored: the fit counts from the first code). width/count as above; the
 // fit and its width are counted in codes (a two-unit code fits only whole).
-void MeasureFit(Surface* dc, const uint8_t* codes, int32_t* width, int32_t* count);
+void MeasureFit(Surface* dc, DisplayMode mode, const uint8_t* codes, int32_t* width, int32_t* count);
 
 // --- line layout (layout.cpp) ---
 
@@ -167,7 +163,16 @@ int ComputeLastPageStart(TextView* view);
 int PaintTextView(TextView* view, bool clearBackground);
 // -1 without a view; otherwise re-creates the cached fonts, lays out, paints.
 int SetTextViewFont(TextView* view, const FontRecord& font);
-// -1 no view; 1 nothing moved; 3 moved, no repaint asked; else the paint's result.
+// Takes font and re-creates the cached fonts only: 0, or -1 without a view.
+// The caller lays out (and paints) when it is ready to.
+int ReplaceTextViewFont(TextView* view, const FontRecord& font);
+// The article offset of the line shown at the top, or -1 without lines.
+int TopLineOffset(const TextView* view);
+// ScrollTextView's results besides a paint's.
+constexpr int kScrollNoView = -1;
+constexpr int kScrollUnmoved = 1;
+constexpr int kScrollMovedUnpainted = 3;  // moved, no repaint asked
+// kScrollNoView, kScrollUnmoved, kScrollMovedUnpainted, or the paint's result.
 int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd);
 // 1 when a line holds offset (firstRow changed), 0 otherwise.
 int ScrollToOffset(TextView* view, int offset);
@@ -179,9 +184,10 @@ void HighlightRun(TextView* view, const uint8_t* run, int count, int x, int y, i
 void DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int width, int height);
 void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& box);
 // Converts count codes and draws them with DrawTextW 0x825 in the box.
-void DrawUnits(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height);
+void DrawUnits(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y, int width,
+               int height);
 // DrawUnits in opaque mode with the two colours; puts colours and mode back.
-void DrawUnitsColoured(Surface* dc, const uint8_t* codes, int count, int x, int y, int width, int height,
+void DrawUnitsColoured(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y, int width, int height,
                        Colour textColour, Colour backColour);
 // Fills (left, top)-(left + width, top + height) with a stock brush.
 void FillBox(Surface* dc, int left, int top, int width, int height, int stockBrush);

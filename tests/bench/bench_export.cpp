@@ -10,8 +10,7 @@
 #include "export/clipboard_text.h"
 #include "export/print_layout.h"
 #include "export/rtf_writer.h"
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "store/article_records.h"
 
 namespace {
@@ -78,8 +77,6 @@ public:
 // A4 at 600 dpi with inch margins, 12 points: the whole job after the page
 // setup, printer view, layout and every page with its bands.
 void BM_PrintPagination(benchmark::State& state) {
-    ResetReaderState();
-    Reader().font.displayBase = kDisplayBaseUnicode;
     Article article;
     if (!Load(state, &article)) return;
     FakeSurface dc;

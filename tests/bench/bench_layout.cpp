@@ -3,15 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
 namespace {
 
 void BM_LayoutText(benchmark::State& state) {
-    ResetReaderState();
     const int number = static_cast<int>(state.range(0));
     const int width = static_cast<int>(state.range(1));
     FakeSurface dc;

@@ -4,8 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
@@ -13,8 +12,6 @@ namespace {
 
 // height 0: tall enough for every line.
 void PaintArticle(benchmark::State& state, int height, int32_t displayBase) {
-    ResetReaderState();
-    Reader().font.displayBase = displayBase;
     FakeSurface dc;
     const Rect rect{0, 0, 700, height ? height : 0x7FFFFFF};
     TextView* view = bench::LaidOutArticle(state, dc, static_cast<int>(state.range(0)), rect, displayBase);

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
 #include "store/char_code.h"
-#include "store/resources.h"
+#include "base/resources.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void BM_MapToDisplayArticle(benchmark::State& state) {
     int64_t codes = 0;
     for (auto _ : state) {
         ForEachRecord(article, length + 2, [&](const ArticleRecord& r) {
-            benchmark::DoNotOptimize(MapToDisplay(r.text, int32_t(r.length), &buffer, nullptr));
+            benchmark::DoNotOptimize(MapToDisplay(r.text, int32_t(r.length), DisplayMode{kDisplayBaseUnicode, false}, &buffer, nullptr));
             codes += r.length;
         });
     }

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
-#include "store/resources.h"
+#include "base/resources.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 

@@ -13,8 +13,9 @@
 #include "export/clipboard_text.h"
 #include "export/printer_blocks.h"
 #include "export/rtf_writer.h"
-#include "settings/alloc.h"
-#include "store/message.h"
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-void DropMessage(const MessageRequest&) {}
+int DropMessage(const MessageRequest&) {
+    return kMessageOk;
+}
 
 // A heap copy of exactly n bytes, so that any read past it is caught.
 std::vector<uint8_t> Exact(const uint8_t* p, size_t n) {

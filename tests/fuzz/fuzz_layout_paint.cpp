@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
@@ -30,7 +29,7 @@ struct Params {
     }
 };
 
-bool IsRule(uint8_t flags) {
+bool IsRuleRecord(uint8_t flags) {
     return (flags & 7) == 7;
 }
 
@@ -48,7 +47,7 @@ void CheckCoverage(const TextView* view, const uint8_t* text, size_t size) {
         size_t q = p + 2;
         if (q > size) break;
         while (q < size && text[q] != 0) ++q;
-        if (!IsRule(flags))
+        if (!IsRuleRecord(flags))
             for (size_t i = p + 2; i < q; ++i) owner[i] = record;
         recordEnd.push_back(q);
         ++record;
@@ -62,7 +61,7 @@ void CheckCoverage(const TextView* view, const uint8_t* text, size_t size) {
         }
     };
     for (const LineEntry* line = view->lines; line->flags != 0; ++line) {
-        if (IsRule(line->flags)) {
+        if (IsRuleRecord(line->flags)) {
             Check(line->count == 0);
             continue;
         }
@@ -121,10 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t textSize = size - in.pos;
     if (textSize > 60000) textSize = 60000;
 
-    ResetReaderState();
     static const int32_t kBases[] = {kDisplayBaseUnicode, kDisplayBaseLegacy, kDisplayBaseLegacyLatin};
-    Reader().font.displayBase = kBases[(mode & 3) % 3];
-    if (mode & 4) Reader().flags |= kFlagReverse;
+    const int32_t displayBase = kBases[(mode & 3) % 3];
 
     FakeSurface dc;
     dc.recording = false;
@@ -137,16 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dc.metrics.tmMaxCharWidth = maxChar;
     dc.failFontAfter = (mode & 8) ? (mode >> 4) + 1 : 0;
 
-    FontRecord font{u"Fuzz Face", fontSize, Reader().font.displayBase};
+    FontRecord font{u"Fuzz Face", fontSize, displayBase};
     const Rect rect{5, 7, 5 + width, 7 + height};
     TextView* view = CreateTextView(&dc, &rect, font, (mode & 0x10) ? 0 : 100);
     if (!view) return 0;
+    view->reverse = (mode & 4) != 0;
 
     // The article with the zero tail a decoded buffer carries.
-    const size_t total = textSize + kArticleTailZeros + 1;
+    const size_t total = textSize + kArticleTailBytes + 1;
     auto* text = static_cast<uint8_t*>(PlainAlloc(total));
     std::memcpy(text, data + in.pos, textSize);
-    std::memset(text + textSize, 0, kArticleTailZeros + 1);
+    std::memset(text + textSize, 0, kArticleTailBytes + 1);
     std::vector<uint8_t> copy(text, text + total);
 
     const int result = LayoutText(view, text, true);

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "store/char_code.h"
 
 namespace {
@@ -27,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t failByte = data[2];
     std::vector<uint8_t> codes(data + 3, data + size);
 
-    ResetReaderState();
-    Reader().font.displayBase = kBases[(mode & 0x0F) % (sizeof kBases / sizeof kBases[0])];
-    if (mode & 0x10) Reader().flags |= kFlagReverse;
+    const DisplayMode displayMode{kBases[(mode & 0x0F) % (sizeof kBases / sizeof kBases[0])], (mode & 0x10) != 0};
     const bool useBuffer = mode & 0x20;
 
     // Counts beyond the codes are only allowed when a 0 stops the walk, as
@@ -43,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (failByte < 8) SetAllocFailAfter(failByte % 3 + 1);
     int32_t extra = 12345;
-    char16_t* out = MapToDisplay(codes.data(), count, useBuffer ? &g_buffer : nullptr, &extra);
+    char16_t* out = MapToDisplay(codes.data(), count, displayMode, useBuffer ? &g_buffer : nullptr, &extra);
     SetAllocFailAfter(0);
     if (!out) {
         Check(!useBuffer || (g_buffer.units == nullptr && g_buffer.capacity == 0));
@@ -57,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A unit 0 never comes out of a non-zero code, so the terminator is where
     // consumed + extra says.
     Check(produced == consumed + extra);
-    if (Reader().font.displayBase == 1488)
+    if (displayMode.displayBase == 1488)
         Check(extra >= 0);
     else
         Check(extra <= 0);

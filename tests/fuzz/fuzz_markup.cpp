@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
 #include "tools/lib/corpus_model.h"
 #include "tools/lib/hebrew_encoder.h"

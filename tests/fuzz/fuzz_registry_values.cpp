@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings/alloc.h"
-#include "settings/memory_registry.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
+#include "base/memory_registry.h"
 #include "settings/settings_store.h"
-#include "store/message.h"
+#include "base/message.h"
+#include "base/platform.h"
 
 namespace {
 const char16_t* const kNames[] = {
@@ -33,7 +33,7 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-void DropMessage(const MessageRequest&) {}
+int DropMessage(const MessageRequest&) { return kMessageOk; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,19 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ReadGutter();
 
-    ResetReaderState();
-    LoadSettings();
-    const ReaderState first = Reader();
+    const StoredSettings first = LoadSettings();
     Check(std::memchr(first.searchString, 0, sizeof first.searchString) != nullptr);
     bool faceEnds = false;
     for (char16_t u : first.font.faceName) faceEnds |= u == 0;
     Check(faceEnds);
 
     // Saving what was loaded and loading again gives the same fields.
-    SaveSettingsAndQuit();
-    ResetReaderState();
-    LoadSettings();
-    const ReaderState& second = Reader();
+    SaveSettings(first);
+    const StoredSettings second = LoadSettings();
     Check(std::memcmp(&first.font, &second.font, sizeof first.font) == 0);
     Check(std::memcmp(first.searchString, second.searchString, sizeof first.searchString) == 0);
     Check(first.flags == second.flags && first.lesson == second.lesson &&
@@ -100,8 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           first.bottomLastPosition == second.bottomLastPosition);
     Check(reg.openKeys() == 0);
 
-    SetAbortHandler(nullptr);
-    ResetReaderState();
     SetSettingsBackend(nullptr);
     return 0;
 }

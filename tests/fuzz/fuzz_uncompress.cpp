@@ -7,18 +7,20 @@
 #include <map>
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
-#include "store/message.h"
-#include "store/resources.h"
+#include "base/message.h"
+#include "base/platform.h"
+#include "base/resources.h"
 #include "tests/native/store_test_support.h"
 
 namespace {
 
 int g_messages = 0;
-void CountMessage(const MessageRequest&) {
+int CountMessage(const MessageRequest&) {
     ++g_messages;
+    return kMessageOk;
 }
 
 void Check(bool ok) {

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
@@ -30,7 +29,7 @@ inline std::vector<uint8_t> Bytes(const std::vector<Rec>& records) {
         bytes.push_back(0);
     }
     bytes.push_back(0);
-    bytes.insert(bytes.end(), kArticleTailZeros, 0);
+    bytes.insert(bytes.end(), kArticleTailBytes, 0);
     return bytes;
 }
 
@@ -83,7 +82,6 @@ inline void ExpectEveryCodeOnce(const TextView* view) {
 class TextViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetReaderState();
         dc.defaultWidth = 10;
         dc.metrics.tmHeight = 20;
         dc.metrics.tmMaxCharWidth = 20;
@@ -92,7 +90,6 @@ protected:
         SetAllocFailAfter(0);
         SetAllocFailFrom(0);
         if (view) DestroyTextView(view, true);
-        ResetReaderState();
     }
 
     TextView* MakeView(int left, int top, int width, int height, int capacity = 0) {

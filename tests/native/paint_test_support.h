@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
@@ -33,7 +32,7 @@ inline std::vector<uint8_t> ArticleBytes(const std::vector<Record>& records) {
         bytes.push_back(0);
     }
     bytes.push_back(0);
-    bytes.insert(bytes.end(), kArticleTailZeros + 1, 0);
+    bytes.insert(bytes.end(), kArticleTailBytes + 1, 0);
     return bytes;
 }
 
@@ -55,13 +54,10 @@ inline char16_t Letter(uint8_t code) {
 class PaintFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetReaderState();
-        Reader().font.displayBase = kDisplayBaseUnicode;
     }
     void TearDown() override {
         if (view) DestroyTextView(view, true);
         SetAllocFailAfter(0);
-        ResetReaderState();
     }
 
     void MakeView(int left, int top, int width, int height) {

@@ -4,7 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "store/message.h"
+#include "base/message.h"
+#include "base/platform.h"
 
 namespace store_test {
 
@@ -13,8 +14,9 @@ inline std::vector<MessageRequest>& Messages() {
     return messages;
 }
 
-inline void RecordMessage(const MessageRequest& request) {
+inline int RecordMessage(const MessageRequest& request) {
     Messages().push_back(request);
+    return kMessageOk;
 }
 
 // A back-reference token: distance 1..2047, length 3..10.

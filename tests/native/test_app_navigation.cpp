@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/navigation.h"
-#include "settings/reader_state.h"
-#include "store/message.h"
-#include "store/resources.h"
+#include "base/message.h"
+#include "base/platform.h"
+#include "base/resources.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
@@ -69,30 +69,32 @@ void* const kWindow = reinterpret_cast<void*>(0x1234);
 class AppNavigation : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetReaderState();
+        ResetSession(&s);
         g_rec = &rec;
-        NavigationHooks hooks{};
+        SessionHooks& hooks = s.hooks;
+        hooks.context = kWindow;
+        hooks.owner = kWindow;
         hooks.repaint = [](void* w, uint32_t flags) {
             EXPECT_EQ(w, kWindow);
             g_rec->repaints.push_back(flags);
         };
-        hooks.updateBothBars = [] { g_rec->barUpdates++; };
+        hooks.updateBothBars = [](void*) { g_rec->barUpdates++; };
         hooks.articleChanged = [](void*) { g_rec->articleChanges++; };
-        oldHooks = SetNavigationHooks(hooks);
-        oldSink = SetMessageSink([](const MessageRequest& m) { g_rec->messages.push_back(m); });
+        oldSink = SetMessageSink([](const MessageRequest& m) {
+            g_rec->messages.push_back(m);
+            return kMessageOk;
+        });
         Stock({1, 2, 3, 4, 5, 6, 7, 8, 9, 1049, 1050});
         Rect upperRect{10, 35, 773, 310};
         Rect lowerRect{10, 317, 773, 594};
-        Reader().upperView = CreateTextView(&surface, &upperRect, Reader().font, 100);
-        Reader().lowerView = CreateTextView(&surface, &lowerRect, Reader().font, 100);
-        ASSERT_NE(Reader().upperView, nullptr);
-        ASSERT_NE(Reader().lowerView, nullptr);
+        s.upperView = CreateTextView(&surface, &upperRect, s.font, 100);
+        s.lowerView = CreateTextView(&surface, &lowerRect, s.font, 100);
+        ASSERT_NE(s.upperView, nullptr);
+        ASSERT_NE(s.lowerView, nullptr);
     }
     void TearDown() override {
-        DestroyTextView(Reader().upperView, true);
-        DestroyTextView(Reader().lowerView, true);
-        ResetReaderState();
-        SetNavigationHooks(oldHooks);
+        DestroyTextView(s.upperView, true);
+        DestroyTextView(s.lowerView, true);
         SetMessageSink(oldSink);
         UseDefaultResources();
         g_rec = nullptr;
@@ -110,16 +112,16 @@ protected:
     }
     // Both panes at article n and n + 1, first rows 0.
     void ExpectPair(int n) {
-        EXPECT_EQ(Reader().lesson, n);
-        EXPECT_TRUE(Shows(Reader().upperView, n)) << "upper pane, article " << n;
-        EXPECT_TRUE(Shows(Reader().lowerView, n + 1)) << "lower pane, article " << n + 1;
-        EXPECT_EQ(Reader().upperView->firstRow, 0);
-        EXPECT_EQ(Reader().lowerView->firstRow, 0);
+        EXPECT_EQ(s.lesson, n);
+        EXPECT_TRUE(Shows(s.upperView, n)) << "upper pane, article " << n;
+        EXPECT_TRUE(Shows(s.lowerView, n + 1)) << "lower pane, article " << n + 1;
+        EXPECT_EQ(s.upperView->firstRow, 0);
+        EXPECT_EQ(s.lowerView->firstRow, 0);
     }
 
     FakeSurface surface;
     Recorder rec;
-    NavigationHooks oldHooks{};
+    ReaderSession s{};
     MessageSink oldSink = nullptr;
 };
 
@@ -132,32 +134,32 @@ TEST(AppNavigationRules, StepTargetWrapsToOddChapters) {
 }
 
 TEST(AppNavigationRules, SetCurrentArticleResetsTheStartRowOnlyOnChange) {
-    ResetReaderState();
-    Reader().lastPosition = 40;
-    SetCurrentArticle(0);  // 0 becomes 1, the stored row does not survive
-    EXPECT_EQ(Reader().lesson, 1);
-    EXPECT_EQ(Reader().lastPosition, 0);
-    Reader().lastPosition = 40;
-    SetCurrentArticle(0);  // already non-zero
-    SetCurrentArticle(1);  // already current
-    EXPECT_EQ(Reader().lesson, 1);
-    EXPECT_EQ(Reader().lastPosition, 40);
-    SetCurrentArticle(7);
-    EXPECT_EQ(Reader().lesson, 7);
-    EXPECT_EQ(Reader().lastPosition, 0);
-    ResetReaderState();
+    ReaderSession s;
+    ResetSession(&s);
+    s.lastPosition = 40;
+    SetCurrentArticle(s, 0);  // 0 becomes 1, the stored row does not survive
+    EXPECT_EQ(s.lesson, 1);
+    EXPECT_EQ(s.lastPosition, 0);
+    s.lastPosition = 40;
+    SetCurrentArticle(s, 0);  // already non-zero
+    SetCurrentArticle(s, 1);  // already current
+    EXPECT_EQ(s.lesson, 1);
+    EXPECT_EQ(s.lastPosition, 40);
+    SetCurrentArticle(s, 7);
+    EXPECT_EQ(s.lesson, 7);
+    EXPECT_EQ(s.lastPosition, 0);
 }
 
 TEST_F(AppNavigation, NextAndPreviousLoadThePairAndRepaint) {
-    Reader().lesson = 5;
-    ASSERT_EQ(GoToArticle(kWindow, 5), 0);
+    s.lesson = 5;
+    ASSERT_EQ(GoToArticle(s, 5), 0);
     ExpectPair(5);
-    Reader().upperView->firstRow = 5;
-    Reader().lowerView->firstRow = 3;
-    NextArticle(kWindow);
+    s.upperView->firstRow = 5;
+    s.lowerView->firstRow = 3;
+    NextArticle(s);
     ExpectPair(7);
-    PreviousArticle(kWindow);
-    PreviousArticle(kWindow);
+    PreviousArticle(s);
+    PreviousArticle(s);
     ExpectPair(3);
     EXPECT_EQ(rec.repaints, (std::vector<uint32_t>{0x1FF, 0x1FF, 0x1FF, 0x1FF}));
     EXPECT_EQ(rec.articleChanges, 4);
@@ -165,46 +167,46 @@ TEST_F(AppNavigation, NextAndPreviousLoadThePairAndRepaint) {
 }
 
 TEST_F(AppNavigation, WrapsAtBothEnds) {
-    Reader().lesson = 1049;
-    NextArticle(kWindow);
+    s.lesson = 1049;
+    NextArticle(s);
     ExpectPair(1);
-    PreviousArticle(kWindow);
+    PreviousArticle(s);
     ExpectPair(1049);
 }
 
 TEST_F(AppNavigation, MissingUpperArticleUndoesTheMoveSilently) {
     Stock({7, 8});
-    Reader().lesson = 7;
-    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
-    Reader().upperView->firstRow = 4;
+    s.lesson = 7;
+    ASSERT_EQ(GoToArticle(s, 7), 0);
+    s.upperView->firstRow = 4;
     rec = Recorder{};
-    uint8_t* upperText = Reader().upperView->text;
-    uint8_t* lowerText = Reader().lowerView->text;
-    EXPECT_EQ(GoToArticle(kWindow, 9), 1);
-    NextArticle(kWindow);
-    EXPECT_EQ(Reader().lesson, 7);
-    EXPECT_EQ(Reader().upperView->text, upperText);
-    EXPECT_EQ(Reader().lowerView->text, lowerText);
-    EXPECT_EQ(Reader().upperView->firstRow, 4);
+    uint8_t* upperText = s.upperView->text;
+    uint8_t* lowerText = s.lowerView->text;
+    EXPECT_EQ(GoToArticle(s, 9), 1);
+    NextArticle(s);
+    EXPECT_EQ(s.lesson, 7);
+    EXPECT_EQ(s.upperView->text, upperText);
+    EXPECT_EQ(s.lowerView->text, lowerText);
+    EXPECT_EQ(s.upperView->firstRow, 4);
     EXPECT_TRUE(rec.repaints.empty());
     EXPECT_EQ(rec.articleChanges, 0);
     EXPECT_TRUE(rec.messages.empty());
     // Numbers with no article behind them, including ones whose resource id
     // would pass 16 bits, fail the same way.
-    EXPECT_EQ(GoToArticle(kWindow, 1051), 1);
-    EXPECT_EQ(GoToArticle(kWindow, 31767), 1);
-    EXPECT_EQ(GoToArticle(kWindow, 65535), 1);
-    EXPECT_EQ(Reader().lesson, 7);
+    EXPECT_EQ(GoToArticle(s, 1051), 1);
+    EXPECT_EQ(GoToArticle(s, 31767), 1);
+    EXPECT_EQ(GoToArticle(s, 65535), 1);
+    EXPECT_EQ(s.lesson, 7);
 }
 
 TEST_F(AppNavigation, MissingLowerArticleWarnsAndKeepsTheOldCommentary) {
     Stock({7, 8, 9});
-    Reader().lesson = 7;
-    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
+    s.lesson = 7;
+    ASSERT_EQ(GoToArticle(s, 7), 0);
     rec = Recorder{};
-    EXPECT_EQ(GoToArticle(kWindow, 9), 0);
-    EXPECT_TRUE(Shows(Reader().upperView, 9));
-    EXPECT_TRUE(Shows(Reader().lowerView, 8));
+    EXPECT_EQ(GoToArticle(s, 9), 0);
+    EXPECT_TRUE(Shows(s.upperView, 9));
+    EXPECT_TRUE(Shows(s.lowerView, 8));
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].text, u"Resource not found");
     EXPECT_EQ(rec.messages[0].caption, u"Error");
@@ -214,65 +216,65 @@ TEST_F(AppNavigation, MissingLowerArticleWarnsAndKeepsTheOldCommentary) {
 }
 
 TEST_F(AppNavigation, ReloadSentinelLeavesTheLowerPane) {
-    Reader().lesson = 3;
-    ASSERT_EQ(GoToArticle(kWindow, 3), 0);
-    Reader().upperView->firstRow = 6;
-    Reader().lowerView->firstRow = 2;
-    uint8_t* lowerText = Reader().lowerView->text;
-    Reader().lesson = 5;  // the search makes the chapter current itself
-    ASSERT_EQ(GoToArticle(kWindow, kReloadSentinel), 0);
-    EXPECT_TRUE(Shows(Reader().upperView, 5));
-    EXPECT_EQ(Reader().upperView->firstRow, 0);
-    EXPECT_EQ(Reader().lowerView->text, lowerText);
-    EXPECT_EQ(Reader().lowerView->firstRow, 2);
+    s.lesson = 3;
+    ASSERT_EQ(GoToArticle(s, 3), 0);
+    s.upperView->firstRow = 6;
+    s.lowerView->firstRow = 2;
+    uint8_t* lowerText = s.lowerView->text;
+    s.lesson = 5;  // the search makes the chapter current itself
+    ASSERT_EQ(GoToArticle(s, kReloadSentinel), 0);
+    EXPECT_TRUE(Shows(s.upperView, 5));
+    EXPECT_EQ(s.upperView->firstRow, 0);
+    EXPECT_EQ(s.lowerView->text, lowerText);
+    EXPECT_EQ(s.lowerView->firstRow, 2);
 }
 
 TEST_F(AppNavigation, GoingToTheCurrentArticleReloadsAtRowZero) {
-    Reader().lesson = 7;
-    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
-    Reader().upperView->firstRow = 9;
-    Reader().lowerView->firstRow = 9;
-    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
+    s.lesson = 7;
+    ASSERT_EQ(GoToArticle(s, 7), 0);
+    s.upperView->firstRow = 9;
+    s.lowerView->firstRow = 9;
+    ASSERT_EQ(GoToArticle(s, 7), 0);
     ExpectPair(7);
 }
 
 TEST_F(AppNavigation, StartupPairUsesTheSavedRows) {
-    Reader().lesson = 3;
-    Reader().lastPosition = 12;
-    Reader().bottomLastPosition = 7;
-    LoadStartupPair(kWindow);
-    EXPECT_TRUE(Shows(Reader().upperView, 3));
-    EXPECT_TRUE(Shows(Reader().lowerView, 4));
-    EXPECT_EQ(Reader().upperView->firstRow, 12);
-    EXPECT_EQ(Reader().lowerView->firstRow, 7);
+    s.lesson = 3;
+    s.lastPosition = 12;
+    s.bottomLastPosition = 7;
+    LoadStartupPair(s);
+    EXPECT_TRUE(Shows(s.upperView, 3));
+    EXPECT_TRUE(Shows(s.lowerView, 4));
+    EXPECT_EQ(s.upperView->firstRow, 12);
+    EXPECT_EQ(s.lowerView->firstRow, 7);
     EXPECT_EQ(rec.barUpdates, 1);
     EXPECT_TRUE(rec.repaints.empty());
     EXPECT_TRUE(rec.messages.empty());
 }
 
 TEST_F(AppNavigation, StoredArticle2000FailsAtStartupThenStepsToOne) {
-    Reader().lesson = 2000;
-    LoadStartupPair(kWindow);
-    EXPECT_EQ(Reader().upperView->text, nullptr);
-    EXPECT_EQ(Reader().lowerView->text, nullptr);
+    s.lesson = 2000;
+    LoadStartupPair(s);
+    EXPECT_EQ(s.upperView->text, nullptr);
+    EXPECT_EQ(s.lowerView->text, nullptr);
     EXPECT_EQ(rec.barUpdates, 0);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].text, u"Resource not found");
     EXPECT_EQ(rec.messages[0].owner, kWindow);
-    NextArticle(kWindow);
+    NextArticle(s);
     ExpectPair(1);
-    Reader().lesson = 2000;
-    PreviousArticle(kWindow);
+    s.lesson = 2000;
+    PreviousArticle(s);
     ExpectPair(1);
 }
 
 TEST_F(AppNavigation, UnusableArticleIsReleasedNotLeaked) {
     // First record's flags 0: the layout refuses it and the text stays ours.
     Stock({7, 8}, {{9, {0, 0, 0, 0}}});
-    Reader().lesson = 7;
-    ASSERT_EQ(GoToArticle(kWindow, 7), 0);
-    TextView* upper = Reader().upperView;
-    TextView* lower = Reader().lowerView;
+    s.lesson = 7;
+    ASSERT_EQ(GoToArticle(s, 7), 0);
+    TextView* upper = s.upperView;
+    TextView* lower = s.lowerView;
     ASSERT_GT(upper->lastPageStart, 2);
     ASSERT_GT(lower->lastPageStart, 2);
     const uint16_t upperRows = upper->rowCount, upperLast = upper->lastPageStart;
@@ -281,8 +283,8 @@ TEST_F(AppNavigation, UnusableArticleIsReleasedNotLeaked) {
     lower->firstRow = 2;
     // A chapter the layout refuses is a failed move, like a missing one:
     // the pane keeps its article, its position and its scroll range.
-    EXPECT_EQ(GoToArticle(kWindow, 9), 1);
-    EXPECT_EQ(Reader().lesson, 7);
+    EXPECT_EQ(GoToArticle(s, 9), 1);
+    EXPECT_EQ(s.lesson, 7);
     EXPECT_TRUE(Shows(upper, 7));
     EXPECT_EQ(upper->firstRow, 2);
     EXPECT_EQ(upper->rowCount, upperRows);
@@ -290,7 +292,7 @@ TEST_F(AppNavigation, UnusableArticleIsReleasedNotLeaked) {
     // A refused commentary leaves the old one where it was; the buffer is
     // freed either way.
     Stock({9}, {{10, {0x81, 0, 0, 0, 0, 0}}});
-    EXPECT_EQ(GoToArticle(kWindow, 9), 0);
+    EXPECT_EQ(GoToArticle(s, 9), 0);
     EXPECT_TRUE(Shows(upper, 9));
     EXPECT_TRUE(Shows(lower, 8));
     EXPECT_EQ(lower->firstRow, 2);
@@ -299,16 +301,16 @@ TEST_F(AppNavigation, UnusableArticleIsReleasedNotLeaked) {
 }
 
 TEST_F(AppNavigation, NothingMovesAfterSaveAndQuit) {
-    Reader().lesson = 7;
-    Reader().quitting = true;
-    EXPECT_EQ(GoToArticle(kWindow, 9), 1);
-    NextArticle(kWindow);
-    LoadStartupPair(kWindow);
-    LoadLowerArticle(kWindow);
-    EXPECT_EQ(Reader().lesson, 7);
-    EXPECT_EQ(Reader().upperView->text, nullptr);
+    s.lesson = 7;
+    s.quitting = true;
+    EXPECT_EQ(GoToArticle(s, 9), 1);
+    NextArticle(s);
+    LoadStartupPair(s);
+    LoadLowerArticle(s);
+    EXPECT_EQ(s.lesson, 7);
+    EXPECT_EQ(s.upperView->text, nullptr);
     EXPECT_TRUE(rec.repaints.empty());
-    Reader().quitting = false;
+    s.quitting = false;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/pane_layout.h"
-#include "settings/reader_state.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -101,9 +101,6 @@ TEST(AppPaneLayout, LowerShareByCode) {
     for (const Case& c : cases) {
         EXPECT_EQ(LowerShareFor(c.height, c.code), c.share) << "code " << c.code;
     }
-    ResetReaderState();
-    Reader().bottomSection = 34;
-    EXPECT_EQ(LowerShare(400), 300);
 }
 
 TEST(AppPaneLayout, HitBoxWidensLeftRightAndTopOnly) {

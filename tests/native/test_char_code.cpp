@@ -3,25 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "store/char_code.h"
 
 namespace {
 
 class CharCodeTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetReaderState(); }
     void TearDown() override {
         SetAllocFailAfter(0);
         SetAllocFailFrom(0);
         PlainFree(buffer_.units);
-        ResetReaderState();
     }
-    void SetMode(int32_t displayBase, bool reverse) {
-        Reader().font.displayBase = displayBase;
-        Reader().flags = reverse ? (kDefaultFlags | kFlagReverse) : (kDefaultFlags & ~kFlagReverse);
-    }
+    void SetMode(int32_t displayBase, bool reverse) { mode_ = DisplayMode{displayBase, reverse}; }
+    DisplayMode mode_{kDisplayBaseUnicode, false};
     ConversionBuffer buffer_{nullptr, 0};
 };
 
@@ -102,7 +97,7 @@ TEST_F(CharCodeTest, MapToDisplayCases) {
         SetMode(c.displayBase, c.reverse);
         for (ConversionBuffer* buffer : {static_cast<ConversionBuffer*>(nullptr), &buffer_}) {
             int32_t extra = 12345;
-            char16_t* out = MapToDisplay(c.codes.data(), c.count, buffer, &extra);
+            char16_t* out = MapToDisplay(c.codes.data(), c.count, mode_, buffer, &extra);
             ASSERT_NE(out, nullptr);
             EXPECT_EQ(std::u16string(out), c.units);
             EXPECT_EQ(extra, c.extra);
@@ -113,11 +108,11 @@ TEST_F(CharCodeTest, MapToDisplayCases) {
 
 TEST_F(CharCodeTest, ExtraIsOptionalAndNullCodesAreEmpty) {
     const uint8_t codes[] = {0x10, 0x61, 0};
-    char16_t* out = MapToDisplay(codes, 2, &buffer_, nullptr);
+    char16_t* out = MapToDisplay(codes, 2, mode_, &buffer_, nullptr);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::u16string(out), u"\u05B8\u05DA\u05D0");
     int32_t extra = 7;
-    out = MapToDisplay(nullptr, 10, &buffer_, &extra);
+    out = MapToDisplay(nullptr, 10, mode_, &buffer_, &extra);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(extra, 0);
@@ -125,19 +120,19 @@ TEST_F(CharCodeTest, ExtraIsOptionalAndNullCodesAreEmpty) {
 
 TEST_F(CharCodeTest, BufferIsReusedAndOnlyGrows) {
     const uint8_t codes[] = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0};
-    char16_t* first = MapToDisplay(codes, 5, &buffer_, nullptr);
+    char16_t* first = MapToDisplay(codes, 5, mode_, &buffer_, nullptr);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(buffer_.units, first);
     EXPECT_EQ(buffer_.capacity, 5);
 
-    char16_t* smaller = MapToDisplay(codes, 3, &buffer_, nullptr);
+    char16_t* smaller = MapToDisplay(codes, 3, mode_, &buffer_, nullptr);
     EXPECT_EQ(smaller, first);
     EXPECT_EQ(buffer_.capacity, 5);
     EXPECT_EQ(std::u16string(smaller), u"\u05D0\u05D1\u05D2");
 
     // The new block is had before the old one goes, so the two differ
     // (ASan reports the old one if it leaks).
-    char16_t* larger = MapToDisplay(codes, 10, &buffer_, nullptr);
+    char16_t* larger = MapToDisplay(codes, 10, mode_, &buffer_, nullptr);
     ASSERT_NE(larger, nullptr);
     EXPECT_NE(larger, first);
     EXPECT_EQ(buffer_.units, larger);
@@ -146,37 +141,37 @@ TEST_F(CharCodeTest, BufferIsReusedAndOnlyGrows) {
 
     // The worst case (every code two units) fits the buffer.
     std::vector<uint8_t> pairs(10, 0x59);
-    char16_t* wide = MapToDisplay(pairs.data(), 10, &buffer_, nullptr);
+    char16_t* wide = MapToDisplay(pairs.data(), 10, mode_, &buffer_, nullptr);
     EXPECT_EQ(wide, larger);
     EXPECT_EQ(std::u16string(wide).size(), 20u);
 }
 
 TEST_F(CharCodeTest, OutputAllocationFailure) {
     const uint8_t codes[] = {0x61, 0x62, 0x63, 0};
-    ASSERT_NE(MapToDisplay(codes, 1, &buffer_, nullptr), nullptr);
+    ASSERT_NE(MapToDisplay(codes, 1, mode_, &buffer_, nullptr), nullptr);
 
     SetAllocFailAfter(1);
     int32_t extra = 9;
-    EXPECT_EQ(MapToDisplay(codes, 3, &buffer_, &extra), nullptr);
+    EXPECT_EQ(MapToDisplay(codes, 3, mode_, &buffer_, &extra), nullptr);
     EXPECT_EQ(extra, 0);
     EXPECT_EQ(buffer_.units, nullptr);
     EXPECT_EQ(buffer_.capacity, 0);
 
     // The record holds nothing now, so the next call allocates again.
-    char16_t* out = MapToDisplay(codes, 1, &buffer_, nullptr);
+    char16_t* out = MapToDisplay(codes, 1, mode_, &buffer_, nullptr);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::u16string(out), u"\u05D0");
 
     SetAllocFailAfter(1);
-    EXPECT_EQ(MapToDisplay(codes, 3, nullptr, nullptr), nullptr);
+    EXPECT_EQ(MapToDisplay(codes, 3, mode_, nullptr, nullptr), nullptr);
 }
 
 TEST_F(CharCodeTest, MirrorScratchFailureLeavesTextUnmirrored) {
     SetMode(1488, true);
     const uint8_t codes[] = {0x31, 0x28, 0x32, 0};
-    ASSERT_NE(MapToDisplay(codes, 3, &buffer_, nullptr), nullptr);
+    ASSERT_NE(MapToDisplay(codes, 3, mode_, &buffer_, nullptr), nullptr);
     SetAllocFailAfter(1);  // the buffer is big enough: the one allocation is the scratch
-    char16_t* out = MapToDisplay(codes, 3, &buffer_, nullptr);
+    char16_t* out = MapToDisplay(codes, 3, mode_, &buffer_, nullptr);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::u16string(out), u"1(2");
 }
@@ -198,14 +193,14 @@ TEST_F(CharCodeTest, MirrorUnitsSwapsEveryBracketPair) {
     EXPECT_EQ(part, u")bacd");
 }
 
-TEST_F(CharCodeTest, ModeChangesTakeEffectAtTheNextCall) {
+TEST_F(CharCodeTest, EachCallMapsWithTheModeItIsGiven) {
     const uint8_t codes[] = {0x61, 0x15, 0};
     SetMode(1488, false);
-    EXPECT_EQ(std::u16string(MapToDisplay(codes, 2, &buffer_, nullptr)), u"\u05D0\u05B4");
+    EXPECT_EQ(std::u16string(MapToDisplay(codes, 2, mode_, &buffer_, nullptr)), u"\u05D0\u05B4");
     SetMode(224, false);
-    EXPECT_EQ(std::u16string(MapToDisplay(codes, 2, &buffer_, nullptr)), u"\u00E0");
+    EXPECT_EQ(std::u16string(MapToDisplay(codes, 2, mode_, &buffer_, nullptr)), u"\u00E0");
     SetMode(1488, true);
-    EXPECT_EQ(std::u16string(MapToDisplay(codes, 2, &buffer_, nullptr)), u"\u05B4\u05D0");
+    EXPECT_EQ(std::u16string(MapToDisplay(codes, 2, mode_, &buffer_, nullptr)), u"\u05B4\u05D0");
 }
 
 TEST(SharedConversionBuffer, IsOneObject) {

@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
 #include "store/char_code.h"
-#include "store/resources.h"
+#include "base/resources.h"
 #include "tools/lib/hebrew_encoder.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +52,7 @@ std::u16string Utf16(const std::string& utf8) {
 // reading order.
 std::u16string Shown(const uint8_t* codes, size_t count) {
     int32_t extra = 0;
-    char16_t* units = MapToDisplay(codes, int32_t(count), nullptr, &extra);
+    char16_t* units = MapToDisplay(codes, int32_t(count), DisplayMode{kDisplayBaseUnicode, false}, nullptr, &extra);
     if (!units) return u"<no memory>";
     const int32_t n = int32_t(count) + extra;
     MirrorUnits(units, n);
@@ -73,13 +72,9 @@ protected:
         root_ = fs::temp_directory_path() / ("kelvar-roundtrip-" + std::to_string(getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
-        ResetReaderState();
-        Reader().font.displayBase = 1488;
-        Reader().flags &= ~kFlagReverse;
     }
     void TearDown() override {
         UseDefaultResources();
-        ResetReaderState();
         fs::remove_all(root_);
     }
     fs::path root_;

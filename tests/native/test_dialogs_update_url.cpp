@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "base/platform.h"
+#include "base/site.h"
+#include "dialogs/web_link.h"
+
 #include <string>
 
 #include "dialogs/update_url.h"
-#include "settings/site.h"
 
 namespace {
 
@@ -51,6 +56,29 @@ TEST(UpdateUrl, TooLongForTheBufferIsRefused) {
     EXPECT_EQ(std::u16string(small), u"ab");
     EXPECT_TRUE(AppendUrlEncoded(small, 8, u"(c"));  // exactly fills: "ab%28c" + NUL
     EXPECT_EQ(std::u16string(small), u"ab%28c");
+}
+
+// The links reach the shell through the platform calls, so the request is
+// seen here as the Win32 build hands it to ShellExecuteExW.
+TEST(WebLink, RequestsReachTheShellThroughThePlatformCalls) {
+    static std::vector<ShellOpenRequest> requests;
+    requests.clear();
+    ShellOpener previous = SetShellOpener([](const ShellOpenRequest& r) {
+        requests.push_back(r);
+        return true;
+    });
+    void* const owner = reinterpret_cast<void*>(0x42);
+    CheckForUpdates(owner);
+    OpenHomePage(nullptr);
+    OpenLink(owner, nullptr);  // nothing to open
+    SetShellOpener(previous);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].verb, u"Open");
+    EXPECT_EQ(requests[0].file, std::u16string(UpdateCheckBase()) +
+                                    u"/cgi-bin/upgrade?p=windows/Halvenet/Kelvar+%28Ostrani%29&v=1.84a");
+    EXPECT_EQ(requests[0].owner, owner);
+    EXPECT_EQ(requests[0].showCommand, 1);  // shown normally, never hidden
+    EXPECT_EQ(requests[1].file, std::u16string(HomePageUrl()));
 }
 
 }  // namespace

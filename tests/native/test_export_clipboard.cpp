@@ -10,8 +10,9 @@
 #include "export/clipboard_text.h"
 #include "export/rtf_writer.h"
 #include "paint_test_support.h"
-#include "settings/alloc.h"
-#include "store/message.h"
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ std::vector<MessageRequest>& Messages() {
     static std::vector<MessageRequest> messages;
     return messages;
 }
-void RecordMessage(const MessageRequest& request) {
+int RecordMessage(const MessageRequest& request) {
     Messages().push_back(request);
+    return kMessageOk;
 }
 
 constexpr DisplayMode kUnicode{1488, false};

@@ -1,6 +1,7 @@
 // Printing on a FakeSurface: the page geometry, the header and footer bands,
 // the page loop over a printer view of its own, and the checks on the
 // blocks the page setup dialog and the registry hand over.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,10 +12,9 @@
 #include "export/print_layout.h"
 #include "export/printer_blocks.h"
 #include "paint_test_support.h"
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
-#include "store/resources.h"
+#include "base/resources.h"
 
 namespace {
 
@@ -108,8 +108,6 @@ private:
 class ExportPrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetReaderState();
-        Reader().font.displayBase = kDisplayBaseUnicode;
         dc.logPixelsY = 600;
         // Metrics that grow with the font, as a printer's do.
         dc.metricsFn = [](const FontSpec* spec) {
@@ -127,7 +125,6 @@ protected:
             DestroyTextView(view, true);
         }
         UseDefaultResources();
-        ResetReaderState();
     }
 
     PrintJobInput Input(const uint8_t* text, PrinterCaps caps = kA4At600,
@@ -267,6 +264,22 @@ TEST_F(ExportPrintTest, PrintArticleLeavesTheSurfaceAndTextAsItFoundThem) {
     EXPECT_EQ(dc.CurrentFont(), before);
     EXPECT_EQ(dc.LiveFonts(), 0);
     EXPECT_TRUE(dc.misuse.empty());
+}
+
+TEST_F(ExportPrintTest, PrinterViewDrawsInThePanesDisplayMode) {
+    std::vector<uint8_t> text = ArticleBytes({{0x11, 0, {0x61, 0x62}}});
+    font.displayBase = kDisplayBaseLegacy;
+    PrintJobInput input = Input(text.data());
+    input.mode = DisplayMode{kDisplayBaseLegacy, true};
+    RecordingPages pages(&dc);
+    ASSERT_EQ(PrintArticle(&dc, input, pages).result, kPrintDone);
+    ASSERT_EQ(pages.pages.size(), 1u);
+    std::vector<std::u16string> drawn;
+    for (const auto& call : pages.pages[0].draws) drawn.push_back(call.units);
+    // The line as one legacy run, mirrored by the Reverse step; the label in
+    // its one-byte positions.
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), u"\u00E1\u00E0"), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), u"\u00E3"), drawn.end());
 }
 
 TEST_F(ExportPrintTest, JobsThatCannotFinishSayWhy) {

@@ -292,8 +292,10 @@ TEST_F(TextViewTest, LayoutResultCodes) {
     uint8_t* old = view->text;
     view->hitStart = 3;
     view->hitEnd = 4;
+    const uint16_t rows = view->rowCount, lastPage = view->lastPageStart;
 
-    // Unusable first records: the view keeps its text and lines.
+    // Unusable first records: refused before anything changes, so the view
+    // keeps its text, lines, rows and hit.
     std::vector<uint8_t> noRecords = {0, 0, 0, 0};
     std::vector<uint8_t> emptyFirst = Bytes({{kHeading, 0, ""}, {0x31, 0, "b"}});
     for (const std::vector<uint8_t>* bad : {&noRecords, &emptyFirst}) {
@@ -301,8 +303,10 @@ TEST_F(TextViewTest, LayoutResultCodes) {
         EXPECT_EQ(LayoutText(view, given, true), kLayoutBadData);
         EXPECT_EQ(view->text, old);
         EXPECT_EQ(view->lineCount, 2);
-        EXPECT_EQ(view->rowCount, 0);
-        EXPECT_EQ(view->hitStart, 0);
+        EXPECT_EQ(view->rowCount, rows);
+        EXPECT_EQ(view->lastPageStart, lastPage);
+        EXPECT_EQ(view->hitStart, 3);
+        EXPECT_EQ(view->hitEnd, 4);
         PlainFree(given);  // it stayed with the caller
     }
 

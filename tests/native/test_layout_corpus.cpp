@@ -9,7 +9,7 @@
 
 #include "layout_test_support.h"
 #include "store/article_store.h"
-#include "store/resources.h"
+#include "base/resources.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ uint8_t* LoadPadded(int number) {
     uint32_t length = 0;
     uint8_t* decoded = LoadArticleWithLength(number, nullptr, &length);
     if (!decoded) return nullptr;
-    auto* text = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailZeros + 1));
+    auto* text = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailBytes + 1));
     std::memcpy(text, decoded, length);
-    std::memset(text + length, 0, kArticleTailZeros + 1);
+    std::memset(text + length, 0, kArticleTailBytes + 1);
     PlainFree(decoded);
     return text;
 }

@@ -2,6 +2,8 @@
 // page by page walk and the font change, on a FakeSurface with 10-pixel glyphs.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "paint_test_support.h"
 
 using paint_test::Codes;
@@ -256,7 +258,7 @@ TEST_F(PaintFixture, PaintPutsBackFontAndColoursAndLeavesGlyphModeTransparent) {
 }
 
 TEST_F(PaintFixture, LegacyModeDrawsEachRunWholeAndKeepsTheMode) {
-    Reader().font.displayBase = kDisplayBaseLegacy;
+    font.displayBase = kDisplayBaseLegacy;
     MakeView(0, 0, 300, 100);
     // Stored: alef, hiriq, bet (the point vanishes in a legacy font).
     ASSERT_EQ(Layout({{0x31, 0, {0x61, 0x15, 0x62}}}), 0);
@@ -274,6 +276,33 @@ TEST_F(PaintFixture, LegacyModeDrawsEachRunWholeAndKeepsTheMode) {
     EXPECT_EQ(draws[1].units, std::u16string(1, 0xE0));
     EXPECT_EQ(draws[1].textColour, kColourBlue);
     EXPECT_EQ(dc.backMode(), kBkOpaque);
+}
+
+// Each view paints in its own display mode: a second view over the same
+// surface (as a printer view is) can mirror its lines while the first does not.
+TEST_F(PaintFixture, EachViewPaintsInItsOwnDisplayMode) {
+    font.displayBase = kDisplayBaseLegacy;
+    MakeView(0, 0, 300, 100);
+    ASSERT_EQ(Layout({{0x31, 0, {0x61, 0x62, 0x63}}}), 0);
+    const Rect r{0, 0, 300, 100};
+    TextView* mirrored = CreateTextView(&dc, &r, font, 0);
+    ASSERT_NE(mirrored, nullptr);
+    mirrored->reverse = true;
+    // The same article: one record, its end and the zero tail.
+    const size_t size = 2 + 3 + 1 + 1 + kArticleTailBytes;
+    uint8_t* copy = static_cast<uint8_t*>(PlainAlloc(size));
+    std::memcpy(copy, view->text, size);
+    ASSERT_EQ(LayoutText(mirrored, copy, true), kLayoutDone);
+
+    dc.ClearCalls();
+    EXPECT_EQ(PaintTextView(view, false), 0);
+    EXPECT_EQ(PaintTextView(mirrored, false), 0);
+    auto draws = Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].units, (std::u16string{0xE0, 0xE1, 0xE2}));
+    EXPECT_EQ(draws[1].units, (std::u16string{0xE2, 0xE1, 0xE0}));
+    EXPECT_FALSE(view->reverse);
+    DestroyTextView(mirrored, true);
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(PaintFixture, DrawUnitsColouredPutsColoursAndModeBack) {
     dc.SetBackColour(0x222222);
     dc.ClearCalls();
     const uint8_t codes[] = {0x61, 0x62, 0};
-    DrawUnitsColoured(&dc, codes, 2, 5, 6, 30, 20, kColourRed, kColourYellow);
+    DrawUnitsColoured(&dc, DisplayMode{kDisplayBaseUnicode, false}, codes, 2, 5, 6, 30, 20, kColourRed, kColourYellow);
     auto draws = Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].units, (std::u16string{Letter('a'), Letter('b')}));
@@ -275,7 +275,7 @@ TEST_F(PaintFixture, DrawUnitsColouredPutsColoursAndModeBack) {
     EXPECT_EQ(dc.backMode(), kBkTransparent);
     // A count running past the terminator draws only what is there.
     dc.ClearCalls();
-    DrawUnits(&dc, codes, 40, 0, 0, 10, 10);
+    DrawUnits(&dc, DisplayMode{kDisplayBaseUnicode, false}, codes, 40, 0, 0, 10, 10);
     EXPECT_EQ(Draws().at(0).units.size(), 2u);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
 #include "tools/lib/palmdoc.h"
 

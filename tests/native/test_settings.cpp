@@ -5,21 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
-#include "settings/memory_registry.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
+#include "base/memory_registry.h"
+#include "app/reader_session.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
-#include "settings/site.h"
-#include "store/message.h"
+#include "settings/stored_checks.h"
+#include "base/site.h"
+#include "base/message.h"
+#include "base/platform.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
 namespace {
 
 std::vector<MessageRequest> g_messages;
-void RecordMessage(const MessageRequest& request) {
+int RecordMessage(const MessageRequest& request) {
     g_messages.push_back(request);
+    return kMessageOk;
 }
 
 std::vector<uint8_t> Utf16Bytes(const std::u16string& text, bool withNul) {
@@ -40,12 +43,12 @@ std::vector<uint8_t> Dword(uint32_t v) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetReaderState();
+        ResetSession(&session);
         SetSettingsBackend(&reg);
         SetSettingsRootPrefix(nullptr);
         g_messages.clear();
         oldSink = SetMessageSink(RecordMessage);
-        SetAbortHandler(nullptr);
+        SetAbortHandler(nullptr, nullptr);
         SetAllocFailAfter(0);
         SetAllocFailFrom(0);
     }
@@ -54,11 +57,11 @@ protected:
         EXPECT_EQ(reg.openKeys(), 0);
         SetAllocFailAfter(0);
         SetAllocFailFrom(0);
-        SetAbortHandler(nullptr);
+        SetAbortHandler(nullptr, nullptr);
         SetMessageSink(oldSink);
         SetSettingsRootPrefix(nullptr);
         SetSettingsBackend(nullptr);
-        ResetReaderState();
+        ResetSession(&session);
     }
 
     void Put(const char16_t* name, uint32_t type, const std::vector<uint8_t>& bytes) {
@@ -71,13 +74,18 @@ protected:
         return {v->type, v->data};
     }
 
+    // The start-up load and the exit save as the reader runs them.
+    void Load() { ApplySettings(&session, LoadSettings()); }
+    bool SaveAndQuit() { return SaveAndReleaseSession(&session); }
+
     MemoryRegistry reg;
     MessageSink oldSink = nullptr;
+    ReaderSession session{};
 };
 
 TEST_F(SettingsTest, EmptyRegistryGivesDefaultsAndCreatesNothing) {
-    LoadSettings();
-    const ReaderState& r = Reader();
+    Load();
+    const ReaderSession& r = session;
     EXPECT_EQ(r.font.faceName[0], 0);
     EXPECT_EQ(r.font.size, 0);
     EXPECT_EQ(r.font.displayBase, 1488);
@@ -187,14 +195,14 @@ TEST_F(SettingsTest, FontNameIsCutTo31Units) {
     std::u16string forty;
     for (int i = 0; i < 40; ++i) forty.push_back(static_cast<char16_t>(u'A' + i % 26));
     Put(u"FontName", kRegSz, Utf16Bytes(forty, false));
-    LoadSettings();
-    EXPECT_EQ(std::u16string(Reader().font.faceName), forty.substr(0, 31));
+    Load();
+    EXPECT_EQ(std::u16string(session.font.faceName), forty.substr(0, 31));
 
     // An empty stored name leaves the face as it was.
-    ResetReaderState();
+    ResetSession(&session);
     Put(u"FontName", kRegSz, Utf16Bytes(u"", true));
-    LoadSettings();
-    EXPECT_EQ(Reader().font.faceName[0], 0);
+    Load();
+    EXPECT_EQ(session.font.faceName[0], 0);
 }
 
 TEST_F(SettingsTest, CopySettingTextStopsAtNulEndOrCapacity) {
@@ -278,9 +286,9 @@ TEST_F(SettingsTest, UnusableBottomSectionFallsBackTo12) {
     } cases[] = {{23, 23}, {1, 1}, {34, 34}, {11, 11}, {20, 12}, {0, 12}, {-12, 12}, {91, 12}, {123, 12}};
     for (const auto& c : cases) {
         reg.PutDword(kProductKey, u"BottomSection", static_cast<uint32_t>(c.stored));
-        ResetReaderState();
-        LoadSettings();
-        EXPECT_EQ(Reader().bottomSection, c.loaded) << c.stored;
+        ResetSession(&session);
+        Load();
+        EXPECT_EQ(session.bottomSection, c.loaded) << c.stored;
     }
 }
 
@@ -292,8 +300,8 @@ TEST_F(SettingsTest, LoadThenSaveKeepsEveryField) {
     reg.PutDword(kProductKey, u"Flags", 0x80000841u);
     reg.PutString(kProductKey, u"Lesson", u"17");
     reg.PutString(kProductKey, u"BottomSection", u"23");
-    LoadSettings();
-    const ReaderState& r = Reader();
+    Load();
+    const ReaderSession& r = session;
     EXPECT_EQ(std::u16string(r.font.faceName), u"Taamey David CLM");
     EXPECT_STREQ(reinterpret_cast<const char*>(r.searchString), "ABC");
     EXPECT_EQ(r.font.size, 14);
@@ -302,7 +310,7 @@ TEST_F(SettingsTest, LoadThenSaveKeepsEveryField) {
     EXPECT_EQ(r.lesson, 17);
     EXPECT_EQ(r.bottomSection, 23);
 
-    SaveSettingsAndQuit();
+    SaveAndQuit();
     EXPECT_EQ(Stored(u"FontName"), std::make_pair(kRegSz, Utf16Bytes(u"Taamey David CLM", true)));
     EXPECT_EQ(Stored(u"SearchString"), std::make_pair(kRegBinary, std::vector<uint8_t>{'A', 'B', 'C', 0}));
     EXPECT_EQ(Stored(u"FontSize"), std::make_pair(kRegDword, Dword(14)));
@@ -323,7 +331,7 @@ TEST_F(SettingsTest, ZeroAndEmptyFieldsLeaveStoredValues) {
     reg.PutDword(kProductKey, u"BottomSectionLastPosition", 41);
     const auto before = reg.Find(kProductKey, u"FontName")->data;
 
-    ReaderState& r = Reader();  // as the run left them: cleared or zero, no views
+    ReaderSession& r = session;  // as the run left them: cleared or zero, no views
     r.font.faceName[0] = 0;
     r.searchString[0] = 0;
     r.font.size = 0;
@@ -331,7 +339,7 @@ TEST_F(SettingsTest, ZeroAndEmptyFieldsLeaveStoredValues) {
     r.lesson = 0;
     r.flags = 0;
     r.bottomSection = 13;
-    SaveSettingsAndQuit();
+    SaveAndQuit();
 
     EXPECT_EQ(reg.Find(kProductKey, u"FontName")->data, before);
     EXPECT_EQ(Stored(u"SearchString").second, (std::vector<uint8_t>{'o', 'l', 'd', 0}));
@@ -349,12 +357,12 @@ TEST_F(SettingsTest, ZeroAndEmptyFieldsLeaveStoredValues) {
 TEST_F(SettingsTest, SaveTakesRowsFromTheViewsAndRunsOnce) {
     reg.PutDword(kProductKey, u"LastPosition", 3);
     reg.PutDword(kProductKey, u"BottomSectionLastPosition", 4);
-    LoadSettings();
-    EXPECT_EQ(Reader().lastPosition, 3);
-    EXPECT_EQ(Reader().bottomLastPosition, 4);
+    Load();
+    EXPECT_EQ(session.lastPosition, 3);
+    EXPECT_EQ(session.bottomLastPosition, 4);
 
     FakeSurface surface;
-    ReaderState& r = Reader();
+    ReaderSession& r = session;
     r.upperView = CreateTextView(&surface, nullptr, r.font, 0);
     r.lowerView = CreateTextView(&surface, nullptr, r.font, 0);
     ASSERT_NE(r.upperView, nullptr);
@@ -364,38 +372,34 @@ TEST_F(SettingsTest, SaveTakesRowsFromTheViewsAndRunsOnce) {
     r.lowerView->firstRow = 0;
     r.lesson = 33;
 
-    const int posted = QuitPostCount();
-    SaveSettingsAndQuit();
+    EXPECT_TRUE(SaveAndQuit());
     EXPECT_EQ(Stored(u"LastPosition"), std::make_pair(kRegDword, Dword(0xFFFF)));
     EXPECT_EQ(Stored(u"BottomSectionLastPosition"), std::make_pair(kRegDword, Dword(0)));
     EXPECT_TRUE(r.quitting);
     EXPECT_EQ(r.upperView, nullptr);
     EXPECT_EQ(r.lowerView, nullptr);
-    EXPECT_EQ(QuitPostCount(), posted + 1);
 
-    // A second save (window destroyed after an abort) writes and posts nothing.
+    // A second save (window destroyed after an abort) writes nothing.
     const int writes = reg.writes();
     r.lesson = 34;
-    SaveSettingsAndQuit();
+    EXPECT_FALSE(SaveAndQuit());
     EXPECT_EQ(reg.writes(), writes);
     EXPECT_EQ(Stored(u"Lesson").second, Dword(33));
-    EXPECT_EQ(QuitPostCount(), posted + 1);
 }
 
 TEST_F(SettingsTest, SaveIsCompleteWhenWritesFail) {
     reg.failWrites = true;
-    const int posted = QuitPostCount();
-    SaveSettingsAndQuit();
-    EXPECT_TRUE(Reader().quitting);
-    EXPECT_EQ(QuitPostCount(), posted + 1);
+    EXPECT_TRUE(SaveAndQuit());
+    EXPECT_TRUE(session.quitting);
     EXPECT_TRUE(g_messages.empty());
 }
 
 TEST_F(SettingsTest, FailedGuardedAllocationSavesAndQuits) {
     reg.PutString(kProductKey, u"FontName", u"Frank Ruehl CLM");
-    LoadSettings();
-    Reader().lesson = 5;
-    const int posted = QuitPostCount();
+    Load();
+    session.lesson = 5;
+    SetAbortHandler([](void* context) { SaveAndReleaseSession(static_cast<ReaderSession*>(context)); },
+                    &session);
 
     SetAllocFailAfter(1);
     EXPECT_EQ(ReadSettingString(u"FontName"), nullptr);
@@ -404,9 +408,8 @@ TEST_F(SettingsTest, FailedGuardedAllocationSavesAndQuits) {
     EXPECT_EQ(g_messages[0].caption, u"Error");
     EXPECT_EQ(g_messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(g_messages[0].owner, nullptr);
-    EXPECT_TRUE(Reader().quitting);
+    EXPECT_TRUE(session.quitting);
     EXPECT_EQ(Stored(u"Lesson").second, Dword(5));
-    EXPECT_EQ(QuitPostCount(), posted + 1);
 }
 
 TEST_F(SettingsTest, AllocationFailuresDuringLoadSaveNothing) {
@@ -414,15 +417,105 @@ TEST_F(SettingsTest, AllocationFailuresDuringLoadSaveNothing) {
     reg.PutString(kProductKey, u"Flags", u"2049");
     reg.PutDword(kProductKey, u"Lesson", 9);
     SetAllocFailFrom(1);
-    LoadSettings();
+    Load();
     SetAllocFailFrom(0);
     EXPECT_FALSE(g_messages.empty());
-    EXPECT_FALSE(Reader().quitting);
+    EXPECT_FALSE(session.quitting);
     EXPECT_EQ(reg.writes(), 0);
     // What needed no buffer was still read; the rest took defaults.
-    EXPECT_EQ(Reader().lesson, 9);
-    EXPECT_EQ(Reader().flags, kDefaultFlags);
-    EXPECT_EQ(Reader().font.faceName[0], 0);
+    EXPECT_EQ(session.lesson, 9);
+    EXPECT_EQ(session.flags, kDefaultFlags);
+    EXPECT_EQ(session.font.faceName[0], 0);
+}
+
+// Values written by something else that the reader cannot use: what the
+// load gives the session, and what the exit save writes back.
+TEST_F(SettingsTest, UnusableStoredValuesAreRepairedAndWrittenBackRepaired) {
+    const auto sz = [](const std::u16string& s) { return Utf16Bytes(s, true); };
+    struct Case {
+        const char* what;
+        const char16_t* name;
+        uint32_t type;
+        std::vector<uint8_t> stored;
+        int32_t loaded;
+        std::vector<uint8_t> saved;
+    } cases[] = {
+        {"font size far too big", u"FontSize", kRegDword, Dword(1000), 0, Dword(0)},
+        {"negative font size", u"FontSize", kRegDword, Dword(0xFFFFFFFFu), 0, Dword(0)},
+        {"font size as letters", u"FontSize", kRegSz, sz(u"abc"), 0, Dword(0)},
+        {"largest usable size", u"FontSize", kRegDword, Dword(144), 144, Dword(144)},
+        {"no such mapping mode", u"FontAsciiBase", kRegDword, Dword(1489), 1488, Dword(1488)},
+        {"legacy mode kept", u"FontAsciiBase", kRegDword, Dword(97), 97, Dword(97)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reg.Clear();
+        Put(c.name, c.type, c.stored);
+        ResetSession(&session);
+        Load();
+        const int32_t got = std::u16string(c.name) == u"FontSize" ? session.font.size : session.font.displayBase;
+        EXPECT_EQ(got, c.loaded);
+        SaveAndQuit();
+        EXPECT_EQ(Stored(c.name), std::make_pair(kRegDword, c.saved));
+    }
+}
+
+TEST_F(SettingsTest, ANumberPastTheLastArticleIsSavedAsTheFirstChapter) {
+    for (const std::vector<uint8_t>& stored : {Dword(2000), Dword(65535), Utf16Bytes(u"abc", true)}) {
+        reg.Clear();
+        Put(u"Lesson", stored.size() == 4 ? kRegDword : kRegSz, stored);
+        ResetSession(&session);
+        Load();
+        EXPECT_GT(session.lesson, 1050);  // start-up still warns about it
+        SaveAndQuit();
+        EXPECT_EQ(Stored(u"Lesson").second, Dword(1));
+    }
+    reg.Clear();
+    reg.PutDword(kProductKey, u"Lesson", 1050);  // the last commentary names an article: kept
+    ResetSession(&session);
+    Load();
+    SaveAndQuit();
+    EXPECT_EQ(Stored(u"Lesson").second, Dword(1050));
+}
+
+TEST(StoredChecks, GutterAndPlacement) {
+    EXPECT_TRUE(UsableGutterWidth(0));
+    EXPECT_TRUE(UsableGutterWidth(10));
+    EXPECT_TRUE(UsableGutterWidth(100));
+    EXPECT_FALSE(UsableGutterWidth(-1));
+    EXPECT_FALSE(UsableGutterWidth(1000));
+    EXPECT_FALSE(UsableGutterWidth(100000));
+
+    const PlacementRect screens[] = {{0, 0, 1280, 994}, {1280, 0, 2304, 768}};
+    struct Case {
+        const char* what;
+        int32_t left, top, width, height, show;
+        bool move, centre;
+        int32_t shown;
+    } cases[] = {
+        {"nothing stored", 0, 0, 0, 0, 1, false, false, 1},
+        {"a usable place", 100, 80, 800, 600, 1, true, false, 1},
+        {"on the second screen", 1500, 100, 600, 500, 3, true, false, 3},
+        {"width without height", 100, 80, 800, 0, 1, false, true, 1},
+        {"height without width", 100, 80, 0, 600, 1, false, true, 1},
+        {"too small to use", 100, 80, 112, 27, 1, false, true, 1},
+        {"off every screen", -5000, -4000, 800, 600, 1, false, true, 1},
+        {"minimised", 100, 80, 800, 600, 2, true, false, 1},
+        {"minimised without focus", 100, 80, 800, 600, 7, true, false, 1},
+        {"hidden", 100, 80, 800, 600, 0, true, false, 1},
+        {"force-minimised", 100, 80, 800, 600, 11, true, false, 1},
+        {"unknown command", 100, 80, 800, 600, 99, true, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Placement p = CheckPlacement(c.left, c.top, c.width, c.height, c.show, 5, screens, 2);
+        EXPECT_EQ(p.move, c.move);
+        EXPECT_EQ(p.centre, c.centre);
+        EXPECT_EQ(p.showCommand, c.shown);
+        if (c.move) {
+            EXPECT_EQ(p.width, c.width);
+        }
+    }
 }
 
 TEST(SiteTest, AddressesNameOneSite) {

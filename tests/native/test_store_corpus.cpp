@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
-#include "store/resources.h"
+#include "base/resources.h"
 #include "store_test_support.h"
 #include "tests/corpus_known_sizes.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
-#include "store/resources.h"
+#include "base/resources.h"
 #include "store_test_support.h"
 
 using store_test::BackRef;

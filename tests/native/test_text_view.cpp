@@ -221,7 +221,7 @@ TEST_F(TextViewTest, GlyphWidthsMeasureOneUnitPerCodeForTheMode) {
     for (int c = 21; c <= 31; ++c) EXPECT_EQ(w[c - 16], 0) << c;
     dc.SelectFontHandle(old);
 
-    Reader().font.displayBase = kDisplayBaseLegacy;  // read at measuring time
+    view->font.displayBase = kDisplayBaseLegacy;  // read at measuring time
     view->fontCache->widths.width[0] = kUnmeasured0;
     old = SelectStyle(view, 0x01);
     EXPECT_EQ(w[0x61 - 16], 12);
@@ -238,6 +238,8 @@ TEST_F(TextViewTest, GlyphWidthsMeasureOneUnitPerCodeForTheMode) {
 }
 
 namespace {
+
+constexpr DisplayMode kUnicode{kDisplayBaseUnicode, false};
 GlyphWidths TenEverywhere() {
     GlyphWidths t;
     for (int i = 0; i < kGlyphWidthCount; ++i) t.width[i] = 10;
@@ -309,17 +311,16 @@ TEST_F(TextViewTest, MeasureFitCountsWholeCodesWhenACodeBecomesTwoUnits) {
     for (const Case& k : cases) {
         int32_t width = k.allowance;
         int32_t count = static_cast<int32_t>(k.codes.size());
-        MeasureFit(&dc, reinterpret_cast<const uint8_t*>(k.codes.c_str()), &width, &count);
+        MeasureFit(&dc, kUnicode, reinterpret_cast<const uint8_t*>(k.codes.c_str()), &width, &count);
         EXPECT_EQ(count, k.count) << "case " << &k - cases;
         EXPECT_EQ(width, k.width) << "case " << &k - cases;
     }
 }
 
 TEST_F(TextViewTest, MeasureFitInLegacyModeTakesCodesWithoutUnits) {
-    Reader().font.displayBase = kDisplayBaseLegacy;
     int32_t width = 10;
     int32_t count = 3;
-    MeasureFit(&dc,
+    MeasureFit(&dc, DisplayMode{kDisplayBaseLegacy, false},
                reinterpret_cast<const uint8_t*>("a\x15"
                                                 "b"),
                &width, &count);
@@ -328,11 +329,10 @@ TEST_F(TextViewTest, MeasureFitInLegacyModeTakesCodesWithoutUnits) {
 }
 
 TEST_F(TextViewTest, MeasureFitCountsFromTheFirstCodeWithReverseOn) {
-    Reader().flags |= kFlagReverse;
     dc.unitWidths = {{0x05D0, 5}, {0x05D1, 20}, {0x05D2, 20}};
     int32_t width = 10;
     int32_t count = 3;
-    MeasureFit(&dc, reinterpret_cast<const uint8_t*>("abc"), &width, &count);
+    MeasureFit(&dc, DisplayMode{kDisplayBaseUnicode, true}, reinterpret_cast<const uint8_t*>("abc"), &width, &count);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(width, 5);
 }
@@ -340,20 +340,20 @@ TEST_F(TextViewTest, MeasureFitCountsFromTheFirstCodeWithReverseOn) {
 TEST_F(TextViewTest, MeasureFitStopsAtTheTerminatorAndSurvivesFailures) {
     int32_t width = 100;
     int32_t count = 50;  // more than the string holds
-    MeasureFit(&dc, reinterpret_cast<const uint8_t*>("ab"), &width, &count);
+    MeasureFit(&dc, kUnicode, reinterpret_cast<const uint8_t*>("ab"), &width, &count);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(width, 20);
 
     dc.failMeasure = true;
     width = 100;
     count = 2;
-    MeasureFit(&dc, reinterpret_cast<const uint8_t*>("ab"), &width, &count);
+    MeasureFit(&dc, kUnicode, reinterpret_cast<const uint8_t*>("ab"), &width, &count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(width, 0);
     dc.failMeasure = false;
 
     width = 100;
     count = 2;
-    MeasureFit(nullptr, reinterpret_cast<const uint8_t*>("ab"), &width, &count);
+    MeasureFit(nullptr, kUnicode, reinterpret_cast<const uint8_t*>("ab"), &width, &count);
     EXPECT_EQ(count, 0);
 }

@@ -15,12 +15,12 @@
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
 #include "resources/app_ids.h"
-#include "settings/memory_registry.h"
-#include "settings/reader_state.h"
+#include "base/memory_registry.h"
+#include "base/platform.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
-#include "settings/site.h"
-#include "store/message.h"
+#include "base/site.h"
+#include "base/message.h"
 #include "view/text_view.h"
 
 namespace {
@@ -38,8 +38,18 @@ bool g_quitSeen = false;
 void RecordPaint(uint32_t flags) {
     g_paints.push_back(flags);
 }
-void RecordMessage(const MessageRequest& m) {
+int RecordMessage(const MessageRequest& m) {
     g_messages.push_back(m);
+    return kMessageOk;
+}
+
+// The reader window under test; the geometry windows are created with it.
+ReaderWindow g_reader;
+
+void ResetReader() {
+    g_reader = ReaderWindow{};
+    ResetSession(&g_reader.session);
+    g_reader.paintObserver = RecordPaint;
 }
 
 void Pump() {
@@ -58,11 +68,11 @@ void Pump() {
 // checked against fixed numbers whatever height the platform's toolbar has.
 LRESULT CALLBACK GeometryProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_CREATE) {
-        Reader().mainWindow = w;
-        Reader().toolbar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 26, w,
+        g_reader.mainWindow = w;
+        g_reader.toolbar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 26, w,
                                            nullptr, GetModuleHandleW(nullptr), nullptr);
-        CreatePanes(w);
-        SyncReverseCheck(w, kMenuCheckSet);
+        CreatePanes(g_reader);
+        SyncReverseCheck(g_reader, kMenuCheckSet);
         return 0;
     }
     return ReaderWindowProc(w, m, wp, lp);
@@ -119,29 +129,25 @@ protected:
     }
 
     void SetUp() override {
-        ResetReaderState();
-        ResetPaneLayout();
+        ResetReader();
         g_registry.Clear();
         SetSettingsBackend(&g_registry);
         SetMessageSink(RecordMessage);
-        SetPaintObserver(RecordPaint);
         g_paints.clear();
         g_messages.clear();
         g_commands.clear();
         g_quitSeen = false;
-        Reader().instance = GetModuleHandleW(nullptr);
-        Reader().lesson = 1;
+        g_reader.instance = GetModuleHandleW(nullptr);
+        g_reader.session.lesson = 1;
         const char16_t face[] = u"DejaVu Sans";
-        for (size_t i = 0; i < sizeof face / sizeof face[0]; ++i) Reader().font.faceName[i] = face[i];
+        for (size_t i = 0; i < sizeof face / sizeof face[0]; ++i) g_reader.session.font.faceName[i] = face[i];
     }
 
     void TearDown() override {
         if (window_) Close();
-        SetPaintObserver(nullptr);
         SetMessageSink(nullptr);
         SetSettingsBackend(nullptr);
-        ResetReaderState();
-        ResetPaneLayout();
+        ResetReader();
     }
 
     // A window with a client of width x height, shown and painted.
@@ -149,7 +155,7 @@ protected:
         RECT r{0, 0, width, height};
         AdjustWindowRectEx(&r, kStyle, TRUE, WS_EX_WINDOWEDGE);
         window_ = CreateWindowExW(WS_EX_WINDOWEDGE, cls, kReaderClassName, kStyle, 20, 20, r.right - r.left,
-                                  r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                  r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), &g_reader);
         if (!window_) return nullptr;
         // The frame the platform really gave the window decides the outer size.
         RECT outer, client;
@@ -174,8 +180,8 @@ protected:
         Pump();
     }
 
-    TextView* upper() { return Reader().upperView; }
-    TextView* lower() { return Reader().lowerView; }
+    TextView* upper() { return g_reader.session.upperView; }
+    TextView* lower() { return g_reader.session.lowerView; }
     LRESULT Key(WPARAM vk) { return SendMessageW(window_, WM_KEYDOWN, vk, 0); }
     LRESULT Scroll(HWND bar, int code, int pos = 0) {
         return SendMessageW(window_, WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar));
@@ -298,8 +304,6 @@ TEST_F(AppWindow, RefusesThe95Family) {
     EXPECT_EQ(g_messages[0].caption, SiteAddress());
     EXPECT_EQ(g_messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(g_messages[0].owner, nullptr);
-    // Refused before anything was read.
-    EXPECT_EQ(Reader().gutter, kDefaultGutter);
     EXPECT_EQ(FindWindowW(kReaderClassName, kReaderClassName), nullptr);
 }
 
@@ -309,9 +313,9 @@ TEST_F(AppWindow, StartReaderBuildsTheWindowFromSettings) {
     g_registry.PutDword(key, u"Lesson", 7);
     g_registry.PutDword(key, u"BottomSection", 10);  // no fraction: the default
     g_registry.PutDword(key, u"Flags", kDefaultFlags | kFlagReverse);
-    ResetReaderState();
-    Reader().instance = GetModuleHandleW(nullptr);
-    window_ = StartReader(SW_SHOWNORMAL);
+    ResetReader();
+    g_reader.instance = GetModuleHandleW(nullptr);
+    window_ = StartReader(g_reader, SW_SHOWNORMAL);
     ASSERT_NE(window_, nullptr);
     Pump();
     wchar_t text[64];
@@ -320,17 +324,17 @@ TEST_F(AppWindow, StartReaderBuildsTheWindowFromSettings) {
     GetClassNameW(window_, text, 64);
     EXPECT_STREQ(text, L"Kelvar (Ostrani)");
     EXPECT_TRUE(IsWindowVisible(window_));
-    EXPECT_EQ(Reader().mainWindow, window_);
-    EXPECT_EQ(Reader().lesson, 7);
+    EXPECT_EQ(g_reader.mainWindow, window_);
+    EXPECT_EQ(g_reader.session.lesson, 7);
     ASSERT_NE(upper(), nullptr);
     ASSERT_NE(lower(), nullptr);
     EXPECT_NE(upper()->text, nullptr);
     EXPECT_NE(lower()->text, nullptr);
-    EXPECT_EQ(Reader().bottomSection, 12);
+    EXPECT_EQ(g_reader.session.bottomSection, 12);
     EXPECT_TRUE(Checked(window_, 412));
     EXPECT_TRUE(Checked(window_, IDM_REVERSE));
     // The toolbar: six enabled push buttons in the given order.
-    HWND toolbar = static_cast<HWND>(Reader().toolbar);
+    HWND toolbar = static_cast<HWND>(g_reader.toolbar);
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(GetDlgCtrlID(toolbar), 1);
     ASSERT_EQ(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0), 6);
@@ -350,14 +354,14 @@ TEST_F(AppWindow, StartReaderBuildsTheWindowFromSettings) {
     SendMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(toolbar, WM_LBUTTONUP, 0, at);
     Pump();
-    EXPECT_EQ(Reader().lesson, 9);
+    EXPECT_EQ(g_reader.session.lesson, 9);
     // Closing saves through the settings store.
     Close();
     const MemoryRegistry::Value* lesson = g_registry.Find(key, u"Lesson");
     ASSERT_NE(lesson, nullptr);
     EXPECT_EQ(lesson->data[0], 9);
     EXPECT_NE(g_registry.Find(key, u"Width"), nullptr);
-    EXPECT_TRUE(Reader().quitting);
+    EXPECT_TRUE(g_reader.session.quitting);
 }
 
 // Other GUI test programs share the display and may take the foreground at
@@ -381,7 +385,7 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
         g_commands.clear();
         SetForegroundWindow(window_);
         if (GetForegroundWindow() != window_) return false;
-        return StartReader(SW_SHOW) == nullptr && g_commands == std::vector<unsigned>{119};
+        return StartReader(g_reader, SW_SHOW) == nullptr && g_commands == std::vector<unsigned>{119};
     }));
     // Another window in front: ours is brought forward, no command.
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
@@ -390,7 +394,7 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
         g_commands.clear();
         SetForegroundWindow(other);
         if (GetForegroundWindow() != other) return false;
-        return StartReader(SW_SHOW) == nullptr && g_commands.empty() && GetForegroundWindow() == window_;
+        return StartReader(g_reader, SW_SHOW) == nullptr && g_commands.empty() && GetForegroundWindow() == window_;
     }));
     // One of its own windows in front: neither.
     HWND owned = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, window_,
@@ -399,7 +403,7 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
         g_commands.clear();
         SetForegroundWindow(owned);
         if (GetForegroundWindow() != owned) return false;
-        return StartReader(SW_SHOW) == nullptr && g_commands.empty() && GetForegroundWindow() == owned;
+        return StartReader(g_reader, SW_SHOW) == nullptr && g_commands.empty() && GetForegroundWindow() == owned;
     }));
     DestroyWindow(owned);
     DestroyWindow(other);
@@ -417,13 +421,13 @@ TEST_F(AppWindow, WorkedExampleGeometry) {
     EXPECT_EQ(upper()->top, 35);
     EXPECT_EQ(upper()->width, 763);
     EXPECT_EQ(upper()->height, 275);
-    EXPECT_EQ(Panes().bandTop, 312);
+    EXPECT_EQ(g_reader.panes.bandTop, 312);
     EXPECT_EQ(lower()->left, 10);
     EXPECT_EQ(lower()->top, 317);
     EXPECT_EQ(lower()->width, 763);
     EXPECT_EQ(lower()->height, 277);
-    RECT ub = ChildRect(UpperBar());
-    RECT lb = ChildRect(LowerBar());
+    RECT ub = ChildRect(UpperBar(g_reader));
+    RECT lb = ChildRect(LowerBar(g_reader));
     EXPECT_EQ(ub.left, 783);
     EXPECT_EQ(ub.top, 26);
     EXPECT_EQ(ub.right - ub.left, 17);
@@ -433,14 +437,14 @@ TEST_F(AppWindow, WorkedExampleGeometry) {
     EXPECT_EQ(lb.right - lb.left, 17);
     EXPECT_EQ(lb.bottom - lb.top, 286);
     wchar_t name[16];
-    GetWindowTextW(LowerBar(), name, 16);
+    GetWindowTextW(LowerBar(g_reader), name, 16);
     EXPECT_STREQ(name, L"Top");
-    GetWindowTextW(UpperBar(), name, 16);
+    GetWindowTextW(UpperBar(g_reader), name, 16);
     EXPECT_STREQ(name, L"Bottom");
-    EXPECT_EQ(GetWindowLongW(UpperBar(), GWL_STYLE) & 0xFFFF000F, 0x50000003);
+    EXPECT_EQ(GetWindowLongW(UpperBar(g_reader), GWL_STYLE) & 0xFFFF000F, 0x50000003);
     // The band is two green rows across the client; the lower section is
     // filled near-white, the upper pane's margin is white.
-    RepaintPanes(window_, 0x3FF);
+    RepaintPanes(g_reader, 0x3FF);
     EXPECT_EQ(Pixel(2, 312), RGB(0, 128, 0));
     EXPECT_EQ(Pixel(790, 313), RGB(0, 128, 0));
     EXPECT_NE(Pixel(2, 311), RGB(0, 128, 0));
@@ -461,7 +465,7 @@ TEST_F(AppWindow, MinimiseAndRestoreKeepTheLayout) {
     Pump();
     EXPECT_EQ(upper()->height, 275);
     EXPECT_EQ(lower()->top, 317);
-    RECT lb = ChildRect(LowerBar());
+    RECT lb = ChildRect(LowerBar(g_reader));
     EXPECT_EQ(lb.top, 314);
     EXPECT_EQ(lb.bottom - lb.top, 286);
 }
@@ -469,29 +473,29 @@ TEST_F(AppWindow, MinimiseAndRestoreKeepTheLayout) {
 TEST_F(AppWindow, BottomMenuFractions) {
     ASSERT_NE(Open(800, 600), nullptr);
     EXPECT_TRUE(Checked(window_, 412));
-    EXPECT_EQ(HandleCommand(window_, 401), 0);
-    EXPECT_EQ(Reader().bottomSection, 1);
+    EXPECT_EQ(HandleCommand(g_reader, 401), 0);
+    EXPECT_EQ(g_reader.session.bottomSection, 1);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x3FF});
     EXPECT_TRUE(Checked(window_, 401));
     EXPECT_FALSE(Checked(window_, 412));
     // Minimal: the upper pane takes the height, the lower keeps its old one.
     EXPECT_EQ(upper()->height, 552);
-    EXPECT_EQ(Panes().bandTop, 589);
+    EXPECT_EQ(g_reader.panes.bandTop, 589);
     EXPECT_EQ(lower()->top, 594);
     EXPECT_EQ(lower()->height, 277);
-    RECT lb = ChildRect(LowerBar());
+    RECT lb = ChildRect(LowerBar(g_reader));
     EXPECT_EQ(lb.top, 591);
     EXPECT_EQ(lb.bottom - lb.top, 286);
     // The same item again changes nothing.
     g_paints.clear();
-    EXPECT_EQ(HandleCommand(window_, 401), 0);
+    EXPECT_EQ(HandleCommand(g_reader, 401), 0);
     EXPECT_TRUE(g_paints.empty());
     struct Case {
         unsigned command;
         int lowerHeight;
     } cases[] = {{414, 138}, {413, 184}, {423, 369}, {434, 415}, {412, 277}};
     for (const Case& c : cases) {
-        EXPECT_EQ(HandleCommand(window_, c.command), 0);
+        EXPECT_EQ(HandleCommand(g_reader, c.command), 0);
         EXPECT_EQ(lower()->height, c.lowerHeight) << c.command;
         EXPECT_TRUE(Checked(window_, c.command));
     }
@@ -508,8 +512,8 @@ TEST_F(AppWindow, KeysMoveTheCurrentPane) {
     EXPECT_EQ(Key(VK_NEXT), 0);
     EXPECT_EQ(v->firstRow, page);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
-    EXPECT_EQ(ScrollPos(UpperBar()), page);
-    EXPECT_EQ(ScrollMax(UpperBar()), v->lastPageStart);
+    EXPECT_EQ(ScrollPos(UpperBar(g_reader)), page);
+    EXPECT_EQ(ScrollMax(UpperBar(g_reader)), v->lastPageStart);
     Key(VK_DOWN);
     EXPECT_EQ(v->firstRow, page + 1);
     Key(VK_UP);
@@ -523,59 +527,59 @@ TEST_F(AppWindow, KeysMoveTheCurrentPane) {
     Key(VK_DOWN);
     EXPECT_EQ(v->firstRow, v->lastPageStart);
     EXPECT_TRUE(g_paints.empty());
-    EXPECT_EQ(ScrollPos(UpperBar()), v->lastPageStart);
+    EXPECT_EQ(ScrollPos(UpperBar(g_reader)), v->lastPageStart);
     Key(VK_HOME);
     EXPECT_EQ(v->firstRow, 0);
     // Half pages in keyboard page mode 2.
-    Reader().flags = (Reader().flags & ~0x00700000u) | 0x00200000u;
+    g_reader.session.flags = (g_reader.session.flags & ~0x00700000u) | 0x00200000u;
     int half = v->paintedRows / 2;
     Key(VK_NEXT);
     EXPECT_EQ(v->firstRow, half);
     EXPECT_EQ(Key('A'), 1);
     EXPECT_EQ(Key(VK_RETURN), 0);
     // Keys act on the lower pane once it is current.
-    Scroll(LowerBar(), SB_ENDSCROLL);
+    Scroll(LowerBar(g_reader), SB_ENDSCROLL);
     g_paints.clear();
     Key(VK_DOWN);
     EXPECT_EQ(lower()->firstRow, 1);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x102});
-    EXPECT_EQ(ScrollPos(LowerBar()), 1);
+    EXPECT_EQ(ScrollPos(LowerBar(g_reader)), 1);
 }
 
 TEST_F(AppWindow, ScrollBarRequests) {
     ASSERT_NE(Open(500, 300), nullptr);
     TextView* v = lower();
     ASSERT_GT(v->lastPageStart, 10);
-    EXPECT_EQ(Scroll(LowerBar(), SB_LINEDOWN), 1);
+    EXPECT_EQ(Scroll(LowerBar(g_reader), SB_LINEDOWN), 1);
     EXPECT_EQ(v->firstRow, 1);
-    EXPECT_EQ(Panes().currentView, v);
-    EXPECT_EQ(CurrentBar(), LowerBar());
+    EXPECT_EQ(g_reader.session.currentView, v);
+    EXPECT_EQ(CurrentBar(g_reader), LowerBar(g_reader));
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x003});
-    EXPECT_EQ(ScrollPos(LowerBar()), 1);
-    Scroll(LowerBar(), SB_THUMBTRACK, 6);
+    EXPECT_EQ(ScrollPos(LowerBar(g_reader)), 1);
+    Scroll(LowerBar(g_reader), SB_THUMBTRACK, 6);
     EXPECT_EQ(v->firstRow, 6);
     int painted = v->paintedRows;  // the page is what the last paint covered
-    Scroll(LowerBar(), SB_PAGEUP);
+    Scroll(LowerBar(g_reader), SB_PAGEUP);
     EXPECT_EQ(v->firstRow, painted - 1 >= 6 ? 0 : 6 - (painted - 1));
-    Scroll(LowerBar(), SB_BOTTOM);
+    Scroll(LowerBar(g_reader), SB_BOTTOM);
     EXPECT_EQ(v->firstRow, v->lastPageStart);
-    EXPECT_EQ(ScrollPos(LowerBar()), v->lastPageStart);
-    Scroll(LowerBar(), SB_TOP);
+    EXPECT_EQ(ScrollPos(LowerBar(g_reader)), v->lastPageStart);
+    Scroll(LowerBar(g_reader), SB_TOP);
     EXPECT_EQ(v->firstRow, 0);
     g_paints.clear();
-    Scroll(LowerBar(), SB_ENDSCROLL);
+    Scroll(LowerBar(g_reader), SB_ENDSCROLL);
     EXPECT_TRUE(g_paints.empty());
     // The upper bar, and a WM_VSCROLL sent to a bar itself, which it passes
     // on to the main window.
-    EXPECT_EQ(SendMessageW(UpperBar(), WM_VSCROLL, SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(SendMessageW(UpperBar(g_reader), WM_VSCROLL, SB_LINEDOWN, 0), 0);
     EXPECT_EQ(upper()->firstRow, 1);
-    EXPECT_EQ(Panes().currentView, upper());
+    EXPECT_EQ(g_reader.session.currentView, upper());
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
     // With the Flags low byte below 64 the bars stay where they are.
-    Reader().flags &= ~0xFFu;
-    Scroll(UpperBar(), SB_LINEDOWN);
+    g_reader.session.flags &= ~0xFFu;
+    Scroll(UpperBar(g_reader), SB_LINEDOWN);
     EXPECT_EQ(upper()->firstRow, 2);
-    EXPECT_EQ(ScrollPos(UpperBar()), 1);
+    EXPECT_EQ(ScrollPos(UpperBar(g_reader)), 1);
 }
 
 TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
@@ -583,13 +587,13 @@ TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
     int lx = lower()->left + 20, ly = lower()->top + 5;
     Wheel(-120, lx, ly);
     EXPECT_EQ(lower()->firstRow, 1);
-    EXPECT_EQ(Panes().currentView, lower());
+    EXPECT_EQ(g_reader.session.currentView, lower());
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x102});
     Wheel(-360, lx, ly);
     EXPECT_EQ(lower()->firstRow, 4);
     Wheel(120, lx, ly);
     EXPECT_EQ(lower()->firstRow, 3);
-    EXPECT_EQ(ScrollPos(LowerBar()), 3);
+    EXPECT_EQ(ScrollPos(LowerBar(g_reader)), 3);
     // Less than a notch, and a point on neither pane, move nothing.
     g_paints.clear();
     Wheel(-60, lx, ly);
@@ -598,8 +602,32 @@ TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
     EXPECT_TRUE(g_paints.empty());
     Wheel(-120, upper()->left + 5, upper()->top + 5);
     EXPECT_EQ(upper()->firstRow, 1);
-    EXPECT_EQ(Panes().currentView, upper());
+    EXPECT_EQ(g_reader.session.currentView, upper());
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
+}
+
+// With Ctrl the wheel zooms through the offered sizes and scrolls nothing;
+// each pane keeps its top line.
+TEST_F(AppWindow, CtrlWheelZoomsKeepingEachPanesTopLine) {
+    g_reader.session.font.size = 12;
+    g_reader.session.chosenFontSize = 12;
+    ASSERT_NE(Open(500, 300), nullptr);
+    upper()->firstRow = 6;
+    lower()->firstRow = 3;
+    const int upperTop = TopLineOffset(upper()), lowerTop = TopLineOffset(lower());
+    POINT p{upper()->left + 5, upper()->top + 5};
+    ClientToScreen(window_, &p);
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 14);
+    EXPECT_EQ(upper()->font.size, 14);
+    EXPECT_EQ(lower()->font.size, 14);
+    EXPECT_EQ(TopLineOffset(upper()), upperTop);
+    EXPECT_EQ(TopLineOffset(lower()), lowerTop);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x3FF});
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 11);
+    EXPECT_EQ(TopLineOffset(upper()), upperTop);
+    EXPECT_EQ(g_reader.session.chosenFontSize, 12);  // what Ctrl+0 goes back to
 }
 
 TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
@@ -610,34 +638,34 @@ TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
     // Default flags: click-to-scroll on, split along the height.
     Click(u->left + 5, u->top + u->height - 3);
     EXPECT_EQ(u->firstRow, page);
-    EXPECT_EQ(ScrollPos(UpperBar()), page);
+    EXPECT_EQ(ScrollPos(UpperBar(g_reader)), page);
     int back = u->paintedRows - 1;
     Click(u->left + 5, u->top + 3);
     EXPECT_EQ(u->firstRow, std::max(0, page - back));
     Key(VK_HOME);
     // The band belongs to the lower pane; the lower pane repaints with code 2.
     g_paints.clear();
-    Click(100, Panes().bandTop);
-    EXPECT_EQ(Panes().currentView, lower());
-    EXPECT_EQ(CurrentBar(), LowerBar());
+    Click(100, g_reader.panes.bandTop);
+    EXPECT_EQ(g_reader.session.currentView, lower());
+    EXPECT_EQ(CurrentBar(g_reader), LowerBar(g_reader));
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x002});
     // Split along the width: the left half scrolls back.
-    Reader().flags &= ~kFlagClickVertical;
+    g_reader.session.flags &= ~kFlagClickVertical;
     page = u->paintedRows - 1;
     Click(u->left + u->width - 3, u->top + 3);
     EXPECT_EQ(u->firstRow, page);
     // Click-to-scroll off: only the pane becomes current.
-    Reader().flags &= ~kFlagClickScroll;
+    g_reader.session.flags &= ~kFlagClickScroll;
     Click(lower()->left + 5, lower()->top + 5);
-    EXPECT_EQ(Panes().currentView, lower());
+    EXPECT_EQ(g_reader.session.currentView, lower());
     EXPECT_EQ(lower()->firstRow, 0);
     Click(u->left + u->width - 3, u->top + 3);
-    EXPECT_EQ(Panes().currentView, upper());
+    EXPECT_EQ(g_reader.session.currentView, upper());
     EXPECT_EQ(u->firstRow, page);
     // Below the lower pane, in the bottom gutter: nothing.
-    Reader().flags |= kFlagClickScroll;
+    g_reader.session.flags |= kFlagClickScroll;
     Click(lower()->left + 5, lower()->top + lower()->height + 2);
-    EXPECT_EQ(Panes().currentView, upper());
+    EXPECT_EQ(g_reader.session.currentView, upper());
 }
 
 // --- commands and navigation ---
@@ -645,43 +673,43 @@ TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
 TEST_F(AppWindow, CommandsAndNavigation) {
     ASSERT_NE(Open(600, 400), nullptr);
     upper()->firstRow = 3;
-    EXPECT_EQ(HandleCommand(window_, IDM_NEXT_ARTICLE), 0);
-    EXPECT_EQ(Reader().lesson, 3);
+    EXPECT_EQ(HandleCommand(g_reader, IDM_NEXT_ARTICLE), 0);
+    EXPECT_EQ(g_reader.session.lesson, 3);
     EXPECT_EQ(upper()->firstRow, 0);
     EXPECT_EQ(lower()->firstRow, 0);
-    EXPECT_EQ(ScrollPos(UpperBar()), 0);
+    EXPECT_EQ(ScrollPos(UpperBar(g_reader)), 0);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});
-    HandleCommand(window_, IDM_PREVIOUS_ARTICLE);
-    HandleCommand(window_, IDM_PREVIOUS_ARTICLE);
-    EXPECT_EQ(Reader().lesson, 1049);
+    HandleCommand(g_reader, IDM_PREVIOUS_ARTICLE);
+    HandleCommand(g_reader, IDM_PREVIOUS_ARTICLE);
+    EXPECT_EQ(g_reader.session.lesson, 1049);
     EXPECT_EQ(Key(VK_RIGHT), 0);
-    EXPECT_EQ(Reader().lesson, 1);
+    EXPECT_EQ(g_reader.session.lesson, 1);
     Key(VK_LEFT);
-    EXPECT_EQ(Reader().lesson, 1049);
+    EXPECT_EQ(g_reader.session.lesson, 1049);
     EXPECT_TRUE(g_messages.empty());
     // Reverse flips the mark and the Flags bit and repaints both panes.
     g_paints.clear();
     EXPECT_FALSE(Checked(window_, IDM_REVERSE));
-    EXPECT_EQ(HandleCommand(window_, IDM_REVERSE), 0);
+    EXPECT_EQ(HandleCommand(g_reader, IDM_REVERSE), 0);
     EXPECT_TRUE(Checked(window_, IDM_REVERSE));
-    EXPECT_TRUE(Reader().flags & kFlagReverse);
+    EXPECT_TRUE(g_reader.session.flags & kFlagReverse);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});
-    HandleCommand(window_, IDM_REVERSE);
-    EXPECT_FALSE(Reader().flags & kFlagReverse);
+    HandleCommand(g_reader, IDM_REVERSE);
+    EXPECT_FALSE(g_reader.session.flags & kFlagReverse);
     // Commands of parts still to come are not handled.
     for (unsigned c : {116u, 117u, 119u, 123u, 40007u, 40008u, 40009u, 1u, 4242u})
-        EXPECT_EQ(HandleCommand(window_, c), 1) << c;
+        EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
     // Exit destroys the window and ends the run.
-    HandleCommand(window_, IDM_EXIT);
+    HandleCommand(g_reader, IDM_EXIT);
     EXPECT_FALSE(IsWindow(window_));
     window_ = nullptr;
-    EXPECT_TRUE(Reader().quitting);
+    EXPECT_TRUE(g_reader.session.quitting);
     Pump();
     EXPECT_TRUE(g_quitSeen);
 }
 
 TEST_F(AppWindow, StoredArticle2000) {
-    Reader().lesson = 2000;
+    g_reader.session.lesson = 2000;
     ASSERT_NE(Open(600, 400), nullptr);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].text, u"Resource not found");
@@ -690,8 +718,8 @@ TEST_F(AppWindow, StoredArticle2000) {
     EXPECT_EQ(g_messages[0].owner, window_);
     EXPECT_EQ(upper()->text, nullptr);
     EXPECT_EQ(lower()->text, nullptr);
-    HandleCommand(window_, IDM_PREVIOUS_ARTICLE);
-    EXPECT_EQ(Reader().lesson, 1);
+    HandleCommand(g_reader, IDM_PREVIOUS_ARTICLE);
+    EXPECT_EQ(g_reader.session.lesson, 1);
     EXPECT_NE(upper()->text, nullptr);
     EXPECT_NE(lower()->text, nullptr);
 }
@@ -713,21 +741,21 @@ TEST_F(AppWindow, UpdateMenuCheckWritesTheWholeState) {
 
 TEST_F(AppWindow, MessagesAfterSaveAndQuitLeaveTheViewsAlone) {
     ASSERT_NE(Open(500, 300), nullptr);
-    SaveSettingsAndQuit();  // as a failing guarded allocation does
-    ASSERT_TRUE(Reader().quitting);
+    SaveSettingsAndQuit(g_reader);  // as a failing guarded allocation does
+    ASSERT_TRUE(g_reader.session.quitting);
     ASSERT_EQ(upper(), nullptr);
     Key(VK_NEXT);
-    Scroll(LowerBar(), SB_LINEDOWN);
-    SendMessageW(LowerBar(), WM_VSCROLL, SB_LINEDOWN, 0);
+    Scroll(LowerBar(g_reader), SB_LINEDOWN);
+    SendMessageW(LowerBar(g_reader), WM_VSCROLL, SB_LINEDOWN, 0);
     Wheel(-120, 100, 100);
     Click(100, 100);
-    HandleCommand(window_, IDM_NEXT_ARTICLE);
-    HandleCommand(window_, 412);
+    HandleCommand(g_reader, IDM_NEXT_ARTICLE);
+    HandleCommand(g_reader, 412);
     SendMessageW(window_, WM_SIZE, 0, MAKELPARAM(300, 200));
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
-    RepaintPanes(window_, 0x3FF);
-    EXPECT_EQ(Reader().lesson, 1);
+    RepaintPanes(g_reader, 0x3FF);
+    EXPECT_EQ(g_reader.session.lesson, 1);
     EXPECT_TRUE(g_paints.empty());
     Close();
     EXPECT_TRUE(g_quitSeen);

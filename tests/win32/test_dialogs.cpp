@@ -16,8 +16,8 @@
 #include "dialogs/font_dialog_win32.h"
 #include "dialogs/update_url.h"
 #include "resources/dialog_ids.h"
-#include "settings/reader_state.h"
-#include "settings/site.h"
+#include "base/platform.h"
+#include "base/site.h"
 
 namespace {
 
@@ -461,30 +461,30 @@ void PlanKey(WPARAM key, const wchar_t* caption) {
 
 TEST(FontDialog, ModalEnterIsOkEscapeIsCancel) {
     std::wstring latin = FaceWhere(false);
-    ResetReaderState();
-    Reader().font = MakeRecord(latin.c_str(), 13, 224);
+    FontRecord font = MakeRecord(latin.c_str(), 13, 224);
 
     PlanKey(VK_ESCAPE, L"Choose Font");
-    EXPECT_FALSE(RunFontDialog(g_owner));
+    EXPECT_EQ(ShowFontDialog(g_owner, &font), IDCANCEL);
     EXPECT_TRUE(g_plan.seen);
-    EXPECT_EQ(Reader().font.size, 13);
+    EXPECT_EQ(font.size, 13);
 
     PlanKey(VK_RETURN, L"Choose Font");
-    EXPECT_EQ(ShowFontDialog(g_owner, &Reader().font), IDOK);
+    EXPECT_EQ(ShowFontDialog(g_owner, &font), IDOK);
     EXPECT_TRUE(g_plan.seen);
-    EXPECT_EQ(Face(Reader().font), latin);
-    EXPECT_EQ(Reader().font.size, 13);
-    EXPECT_EQ(Reader().font.displayBase, 224);
+    EXPECT_EQ(Face(font), latin);
+    EXPECT_EQ(font.size, 13);
+    EXPECT_EQ(font.displayBase, 224);
 }
 
 // --- About dialog and links ---
 
 std::vector<std::wstring> g_opened;
-std::vector<SHELLEXECUTEINFOW> g_requests;
+std::vector<ShellOpenRequest> g_requests;
 
-void RecordOpen(const SHELLEXECUTEINFOW& request) {
+bool RecordOpen(const ShellOpenRequest& request) {
     g_requests.push_back(request);
-    g_opened.push_back(request.lpFile ? request.lpFile : L"");
+    g_opened.push_back(reinterpret_cast<const wchar_t*>(request.file.c_str()));
+    return true;
 }
 
 class AboutTest : public ::testing::Test {
@@ -492,10 +492,10 @@ protected:
     void SetUp() override {
         g_opened.clear();
         g_requests.clear();
-        previous_ = SetShellOpenHook(RecordOpen);
+        previous_ = SetShellOpener(RecordOpen);
     }
-    void TearDown() override { SetShellOpenHook(previous_); }
-    ShellOpenHook previous_ = nullptr;
+    void TearDown() override { SetShellOpener(previous_); }
+    ShellOpener previous_ = nullptr;
 };
 
 TEST_F(AboutTest, UpdateCheckUrlReachesTheShell) {
@@ -503,13 +503,10 @@ TEST_F(AboutTest, UpdateCheckUrlReachesTheShell) {
     ASSERT_EQ(g_opened.size(), 1u);
     EXPECT_EQ(g_opened[0], std::wstring(reinterpret_cast<const wchar_t*>(UpdateCheckBase())) +
                                L"/cgi-bin/upgrade?p=windows/Halvenet/Kelvar+%28Ostrani%29&v=1.84a");
-    const SHELLEXECUTEINFOW& q = g_requests[0];
-    EXPECT_EQ(q.cbSize, 60u);
-    EXPECT_EQ(q.fMask, ULONG(SEE_MASK_FLAG_NO_UI));
-    EXPECT_EQ(q.hwnd, g_owner);
-    EXPECT_EQ(std::wstring(q.lpVerb), L"Open");
-    EXPECT_EQ(q.lpParameters, nullptr);
-    EXPECT_EQ(q.lpDirectory, nullptr);
+    const ShellOpenRequest& q = g_requests[0];
+    EXPECT_EQ(q.owner, g_owner);
+    EXPECT_EQ(q.verb, u"Open");
+    EXPECT_EQ(q.showCommand, SW_SHOWNORMAL);
 
     OpenHomePage(g_owner);
     ASSERT_EQ(g_opened.size(), 2u);
@@ -571,7 +568,7 @@ TEST_F(AboutTest, LinkLooksLikeALinkAndOpensTheHomePageEachClick) {
     ASSERT_EQ(g_opened.size(), 2u);
     EXPECT_EQ(g_opened[0], reinterpret_cast<const wchar_t*>(HomePageUrl()));
     EXPECT_EQ(g_opened[1], g_opened[0]);
-    EXPECT_EQ(g_requests[0].hwnd, link);
+    EXPECT_EQ(g_requests[0].owner, link);
     EXPECT_TRUE(IsWindowVisible(dialog));
 
     // The logo is the 29 x 33 bitmap.
@@ -647,7 +644,7 @@ void CALLBACK CloseShown(HWND, UINT, UINT_PTR timer, DWORD) {
 
 int ShowOnly(const char* which) {
     SetTimer(nullptr, 0, g_showSeconds * 1000, CloseShown);
-    SetShellOpenHook(RecordOpen);
+    SetShellOpener(RecordOpen);
     if (std::strcmp(which, "about") == 0) return int(ShowAboutDialog(g_owner));
     FontRecord r = MakeRecord(L"Ezra SIL", 20, 1488);
     return int(ShowFontDialog(g_owner, &r));
@@ -656,8 +653,6 @@ int ShowOnly(const char* which) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ResetReaderState();
-    Reader().instance = GetModuleHandleW(nullptr);
     g_owner = CreateWindowExW(0, L"STATIC", L"dialog test owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (argc >= 3 && std::strcmp(argv[1], "--show") == 0) {

@@ -13,15 +13,17 @@
 #include "export/clipboard_text.h"
 #include "export/clipboard_win32.h"
 #include "export/rtf_writer.h"
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
-#include "store/message.h"
+#include "base/message.h"
+#include "base/platform.h"
 
 namespace {
 
 std::vector<MessageRequest> g_messages;
-void RecordMessage(const MessageRequest& request) {
+int RecordMessage(const MessageRequest& request) {
     g_messages.push_back(request);
+    return kMessageOk;
 }
 
 constexpr DisplayMode kUnicode{1488, false};

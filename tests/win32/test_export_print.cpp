@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "export/print_win32.h"
-#include "settings/alloc.h"
-#include "store/message.h"
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
 
 namespace {
 
 std::vector<MessageRequest> g_messages;
-void RecordMessage(const MessageRequest& request) {
+int RecordMessage(const MessageRequest& request) {
     g_messages.push_back(request);
+    return kMessageOk;
 }
 
 // The settings the application would hand in, in memory.

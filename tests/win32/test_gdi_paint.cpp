@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
 #include "store/article_store.h"
 #include "store/char_code.h"
-#include "store/resources.h"
+#include "base/resources.h"
 #include "view/gdi_surface_win32.h"
 #include "view/text_view.h"
 
@@ -150,12 +149,6 @@ struct FaceCase {
 };
 
 class PointInkTest : public ::testing::TestWithParam<FaceCase> {
-protected:
-    void SetUp() override {
-        ResetReaderState();
-        Reader().font.displayBase = kDisplayBaseUnicode;
-    }
-    void TearDown() override { ResetReaderState(); }
 };
 
 // Reading-order position of a point relative to its letter, in pixels, for
@@ -336,9 +329,9 @@ uint8_t* LoadSample(int number, std::string* source) {
         UseDefaultResources();
         if (decoded) {
             // With the zero tail the layout expects.
-            auto* article = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailZeros + 1));
+            auto* article = static_cast<uint8_t*>(PlainAlloc(length + kArticleTailBytes + 1));
             std::copy(decoded, decoded + length, article);
-            std::fill(article + length, article + length + kArticleTailZeros + 1, 0);
+            std::fill(article + length, article + length + kArticleTailBytes + 1, 0);
             PlainFree(decoded);
             *source = "corpus";
             return article;
@@ -373,8 +366,6 @@ struct ArticleCase {
 
 class ArticlePaintTest : public ::testing::TestWithParam<ArticleCase> {
 protected:
-    void SetUp() override { ResetReaderState(); }
-    void TearDown() override { ResetReaderState(); }
 };
 
 constexpr uint32_t kSentinel = 0xE6F0FA;  // outside the view: never drawn on
@@ -382,7 +373,6 @@ constexpr uint32_t kYellowRgb = 0xFFFF00;
 
 TEST_P(ArticlePaintTest, PaintStaysInsideTheViewAndHighlightsTheHit) {
     const ArticleCase& c = GetParam();
-    Reader().font.displayBase = c.displayBase;
     Canvas canvas(700, 560);
     ASSERT_TRUE(canvas.ok());
     ASSERT_EQ(ActualFace(canvas.dc(), c.face), c.face) << "font package missing";
@@ -516,7 +506,6 @@ INSTANTIATE_TEST_SUITE_P(Articles, ArticlePaintTest,
 // shape it has unhighlighted. Drawn as one DrawTextW run, the platform's
 // bidirectional ordering would show the display-order label mirrored.
 TEST(LabelHighlightTest, LabelKeepsItsShapeWhenHighlighted) {
-    ResetReaderState();
     Canvas canvas(700, 300);
     ASSERT_TRUE(canvas.ok());
     GdiSurface surface(canvas.dc());
@@ -578,7 +567,7 @@ TEST(LabelHighlightTest, LabelKeepsItsShapeWhenHighlighted) {
     while (*label == ' ') ++label;
     int32_t w = line->labelWidth, n = 40;
     SumGlyphWidths(view->widths, label, &w, &n);
-    DrawUnitsColoured(&surface, label, n, line->x + line->width + line->labelWidth - w, y, w, line->height,
+    DrawUnitsColoured(&surface, TextViewMode(view), label, n, line->x + line->width + line->labelWidth - w, y, w, line->height,
                       kColourBlue, kColourYellow);
     surface.SelectFontHandle(old);
     const std::vector<bool> oneRun = labelInk();
@@ -587,7 +576,6 @@ TEST(LabelHighlightTest, LabelKeepsItsShapeWhenHighlighted) {
                 overlap(plain, highlighted), overlap(plain, oneRun));
     EXPECT_GT(overlap(plain, highlighted), 0.8);
     DestroyTextView(view, true);
-    ResetReaderState();
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "settings/alloc.h"
-#include "settings/reader_state.h"
+#include "base/alloc.h"
+#include "base/platform.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
-#include "store/message.h"
+#include "base/message.h"
 
 namespace {
 
@@ -35,18 +35,8 @@ void DeleteTree(HKEY parent, const std::wstring& path) {
     RegDeleteKeyW(parent, path.c_str());
 }
 
-void IgnoreMessage(const MessageRequest&) {}
-
-// Drops the quit message the save posts, and says whether it was there.
-bool TakeQuitMessage(WPARAM* code) {
-    MSG msg;
-    bool found = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message == WM_QUIT) {
-            found = true;
-            *code = msg.wParam;
-        }
-    return found;
+int IgnoreMessage(const MessageRequest&) {
+    return kMessageOk;
 }
 
 class RegistryTest : public ::testing::Test {
@@ -56,18 +46,14 @@ protected:
                   std::to_wstring(GetTickCount());
         SetSettingsRootPrefix(reinterpret_cast<const char16_t*>(scratch.c_str()));
         product = scratch + L"\\" + W(kProductKey);
-        ResetReaderState();
         oldSink = SetMessageSink(IgnoreMessage);
     }
     void TearDown() override {
-        WPARAM code;
-        TakeQuitMessage(&code);
-        SetAbortHandler(nullptr);
+        SetAbortHandler(nullptr, nullptr);
         SetMessageSink(oldSink);
         SetSettingsRootPrefix(nullptr);
         DeleteTree(HKEY_CURRENT_USER, scratch);
         RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KelvarTest");  // only when empty
-        ResetReaderState();
     }
 
     void Set(const wchar_t* name, DWORD type, const void* data, DWORD size, const std::wstring& key = L"") {
@@ -113,8 +99,7 @@ protected:
 };
 
 TEST_F(RegistryTest, EmptyRegistryGivesDefaultsWithoutCreatingTheKey) {
-    LoadSettings();
-    const ReaderState& r = Reader();
+    const StoredSettings r = LoadSettings();
     EXPECT_EQ(r.font.faceName[0], 0);
     EXPECT_EQ(r.font.displayBase, 1488);
     EXPECT_EQ(r.flags, 0xD1140040u);
@@ -132,12 +117,12 @@ TEST_F(RegistryTest, IntegersReadAsDwordOrDecimalString) {
     SetDword(L"FontSize", 18);
     Set(L"LastPosition", REG_SZ, L"65", 4);  // "65" without its NUL
     Set(L"SurroundingGutter", REG_SZ, L"7", 4, scratch + L"\\software\\Halvenet");
-    LoadSettings();
-    EXPECT_EQ(Reader().flags, 0xD1140040u);
-    EXPECT_EQ(Reader().bottomSection, 23);
-    EXPECT_EQ(Reader().lesson, 2 * 10 + ('x' - '0'));
-    EXPECT_EQ(Reader().font.size, 18);
-    EXPECT_EQ(Reader().lastPosition, 65);
+    StoredSettings r = LoadSettings();
+    EXPECT_EQ(r.flags, 0xD1140040u);
+    EXPECT_EQ(r.bottomSection, 23);
+    EXPECT_EQ(r.lesson, 2 * 10 + ('x' - '0'));
+    EXPECT_EQ(r.font.size, 18);
+    EXPECT_EQ(r.lastPosition, 65);
     EXPECT_EQ(ReadGutter(), 7);
 }
 
@@ -148,24 +133,25 @@ TEST_F(RegistryTest, LongFontNameAndSearchStringAreCut) {
     uint8_t search[40];
     for (int i = 0; i < 40; ++i) search[i] = static_cast<uint8_t>(0x20 + i);
     Set(L"SearchString", REG_BINARY, search, sizeof search);
-    LoadSettings();
-    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(Reader().font.faceName)), forty.substr(0, 31));
-    EXPECT_EQ(std::memcmp(Reader().searchString, search, 33), 0);
-    EXPECT_EQ(Reader().searchString[33], 0);
+    StoredSettings r = LoadSettings();
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(r.font.faceName)), forty.substr(0, 31));
+    EXPECT_EQ(std::memcmp(r.searchString, search, 33), 0);
+    EXPECT_EQ(r.searchString[33], 0);
 }
 
 TEST_F(RegistryTest, SaveWritesTypedValuesAndKeepsOldOnesForZero) {
     SetDword(L"Lesson", 7);
     SetDword(L"FontSize", 12);
     SetSz(L"Flags", L"1");
-    LoadSettings();
-    ReaderState& r = Reader();
+    StoredSettings r = LoadSettings();
+    r.hasLastPosition = false;  // no view
+    r.hasBottomLastPosition = false;
     r.lesson = 0;
     r.font.size = 0;
     std::memcpy(r.font.faceName, u"David CLM", 20);
     std::memcpy(r.searchString, "\x05\x06", 3);
     r.flags = 0xD1140840u;
-    SaveSettingsAndQuit();
+    SaveSettings(r);
 
     EXPECT_EQ(GetDword(L"Lesson"), 7u);
     EXPECT_EQ(GetDword(L"FontSize"), 12u);
@@ -179,12 +165,6 @@ TEST_F(RegistryTest, SaveWritesTypedValuesAndKeepsOldOnesForZero) {
     EXPECT_EQ(Get(L"SearchString"),
               std::make_pair(static_cast<DWORD>(REG_BINARY), std::vector<uint8_t>{5, 6, 0}));
     EXPECT_EQ(Get(L"LastPosition").first, static_cast<DWORD>(REG_NONE));  // no view
-
-    WPARAM code = 99;
-    EXPECT_TRUE(TakeQuitMessage(&code));
-    EXPECT_EQ(code, 0u);
-    SaveSettingsAndQuit();  // once only
-    EXPECT_FALSE(TakeQuitMessage(&code));
 }
 
 TEST_F(RegistryTest, GlobalBlockHoldsTheWholeValue) {

@@ -6,18 +6,20 @@
 
 #include <vector>
 
-#include "settings/alloc.h"
+#include "base/alloc.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
-#include "store/message.h"
-#include "store/resources.h"
+#include "base/message.h"
+#include "base/platform.h"
+#include "base/resources.h"
 #include "tests/corpus_known_sizes.h"
 
 namespace {
 
 std::vector<MessageRequest> g_messages;
-void RecordMessage(const MessageRequest& request) {
+int RecordMessage(const MessageRequest& request) {
     g_messages.push_back(request);
+    return kMessageOk;
 }
 
 class Win32ResourcesTest : public ::testing::Test {

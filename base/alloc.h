@@ -8,7 +8,7 @@ void* PlainAlloc(size_t size);
 void PlainFree(void* block);
 
 // Guarded allocation: on failure shows "There is not enough memory, aborting",
-// runs the save-and-quit path and returns nullptr.
+// runs the abort handler (the reader's save-and-quit) and returns nullptr.
 void* AllocOrAbort(size_t size);
 
 // Test hook: the n-th allocation from now (1 = the next) fails; 0 disables.
@@ -17,7 +17,7 @@ void SetAllocFailAfter(long n);
 // Test hook: every allocation from the n-th on fails (0 disables).
 void SetAllocFailFrom(long n);
 
-// What AllocOrAbort runs after its message; the reader sets it to
-// SaveSettingsAndQuit. Null (the default) does nothing.
-using AbortHandler = void (*)();
-void SetAbortHandler(AbortHandler handler);
+// What AllocOrAbort runs after its message, with the context given here; the
+// reader window sets its save-and-quit. Null (the default) does nothing.
+using AbortHandler = void (*)(void* context);
+void SetAbortHandler(AbortHandler handler, void* context);

@@ -1,4 +1,4 @@
-#include "settings/memory_registry.h"
+#include "base/memory_registry.h"
 
 #include <cstring>
 

@@ -18,13 +18,8 @@ struct ResourceBytes {
     uint32_t size;
 };
 
-using ResourceLookup = ResourceStatus (*)(uint16_t id, ResourceBytes* out);
-
-// Looks up an RCDATA resource through the current lookup.
+// Looks up an RCDATA resource through the platform calls.
 ResourceStatus FindRcData(uint16_t id, ResourceBytes* out);
-
-// Replaces the lookup; returns the previous one (nullptr = the platform's).
-ResourceLookup SetResourceLookup(ResourceLookup lookup);
 
 // Back to the platform's own lookup (Win32: the module; native: the folder
 // set by UseResourceFolder, else $KELVAR_CORPUS_DIR).
@@ -37,3 +32,6 @@ void UseResourceFolder(const std::string& folder);
 // Serves exactly these resources (tests, fuzzing); an empty vector stands
 // for a resource of size 0.
 void UseResourceFixtures(std::map<uint16_t, std::vector<uint8_t>> fixtures);
+
+// The folder lookup (the native build's own).
+ResourceStatus FolderFindRcData(uint16_t id, ResourceBytes* out);

@@ -1,17 +1,12 @@
-#include "store/resources.h"
+#include "base/resources.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
-// The platform's own lookup, in resources_win32.cpp or resources_native.cpp.
-ResourceStatus PlatformFindRcData(uint16_t id, ResourceBytes* out);
-// The folder lookup, also the native default.
-ResourceStatus FolderFindRcData(uint16_t id, ResourceBytes* out);
+#include "base/platform.h"
 
 namespace {
-
-ResourceLookup g_lookup = nullptr;
 
 std::map<uint16_t, std::vector<uint8_t>> g_fixtures;
 
@@ -70,27 +65,21 @@ ResourceStatus FolderFindRcData(uint16_t id, ResourceBytes* out) {
 ResourceStatus FindRcData(uint16_t id, ResourceBytes* out) {
     out->bytes = nullptr;
     out->size = 0;
-    return g_lookup ? g_lookup(id, out) : PlatformFindRcData(id, out);
-}
-
-ResourceLookup SetResourceLookup(ResourceLookup lookup) {
-    ResourceLookup old = g_lookup;
-    g_lookup = lookup;
-    return old;
+    return Platform().findRcData(id, out);
 }
 
 void UseDefaultResources() {
-    g_lookup = nullptr;
+    SetResourceLookup(nullptr);
 }
 
 void UseResourceFolder(const std::string& folder) {
     g_folder = folder;
     g_folderChosen = true;
     g_folderCache.clear();
-    g_lookup = FolderFindRcData;
+    SetResourceLookup(FolderFindRcData);
 }
 
 void UseResourceFixtures(std::map<uint16_t, std::vector<uint8_t>> fixtures) {
     g_fixtures = std::move(fixtures);
-    g_lookup = FixtureFindRcData;
+    SetResourceLookup(FixtureFindRcData);
 }

@@ -1,14 +1,15 @@
-#include "settings/alloc.h"
+#include "base/alloc.h"
 
 #include <cstdlib>
 
-#include "store/message.h"
+#include "base/message.h"
 
 namespace {
 long g_failAfter = 0;  // countdown to one failing allocation
 long g_failFrom = 0;   // countdown to the first of all failing allocations
 bool g_failingAll = false;
 AbortHandler g_abortHandler = nullptr;
+void* g_abortContext = nullptr;
 
 bool ShouldFail() {
     if (g_failingAll) return true;
@@ -38,7 +39,7 @@ void* AllocOrAbort(size_t size) {
     box.caption = u"Error";
     box.icon = MessageIcon::Error;
     ShowMessage(box);
-    if (g_abortHandler) g_abortHandler();
+    if (g_abortHandler) g_abortHandler(g_abortContext);
     return nullptr;
 }
 
@@ -51,6 +52,7 @@ void SetAllocFailFrom(long n) {
     g_failingAll = false;
 }
 
-void SetAbortHandler(AbortHandler handler) {
+void SetAbortHandler(AbortHandler handler, void* context) {
     g_abortHandler = handler;
+    g_abortContext = context;
 }
