@@ -11,6 +11,7 @@ the queue it adds is removed again."""
 
 import glob
 import os
+import pwd
 import shutil
 import subprocess
 import time
@@ -19,7 +20,8 @@ import kelvar_e2e as k
 
 QUEUE = "Kelvar-Test-PDF-Printer-With-A-Long-Name"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
-PDF_DIR = os.path.join(os.path.expanduser("~"), "PDF")
+# cups-pdf writes to "Out ${HOME}/PDF" of the job's user, the home in passwd.
+PDF_DIR = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
 FOOTER = "www.halvenet.example -- Kelvaros"
 SEED = k.seeded_values(Lesson=607, FontName="DejaVu Sans", FontSize=12, FontAsciiBase=1488)
 
