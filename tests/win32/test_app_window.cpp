@@ -696,9 +696,15 @@ TEST_F(AppWindow, CommandsAndNavigation) {
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});
     HandleCommand(g_reader, IDM_REVERSE);
     EXPECT_FALSE(g_reader.session.flags & kFlagReverse);
+    // Copy puts the current pane on the clipboard (RTF in Unicode mode).
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    EXPECT_EQ(HandleCommand(g_reader, IDM_COPY), 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Rich Text Format")));
     // Commands of parts still to come are not handled.
-    for (unsigned c : {116u, 117u, 119u, 123u, 40007u, 40008u, 40009u, 1u, 4242u})
-        EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
+    for (unsigned c : {116u, 117u, 119u, 123u, 1u, 4242u}) EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
     // Exit destroys the window and ends the run.
     HandleCommand(g_reader, IDM_EXIT);
     EXPECT_FALSE(IsWindow(window_));
