@@ -124,8 +124,9 @@ def body(h):
     got2 = k.pdf_rtl_letters(pdf2)
     res.check("chapter then commentary, right to left", got2 == want7 + want8,
               "%d letters, want %d" % (len(got2), len(want7 + want8)))
-    res.check("the separator row shows between them", "* * * * *" in all_text.replace("  ", " ")
-              or "*  *  *  *  *" in all_text, repr(all_text[:0]))
+    stars = all_text.find("*")
+    res.check("the separator row shows between them", "* * * * *" in " ".join(all_text.split()),
+              repr(all_text[max(0, stars - 20):stars + 30]))
     pages = k.pdf_pages(pdf2) or 0
     for p in range(1, pages + 1):
         if "*" in (k.pdf_text(pdf2, p) or ""):
