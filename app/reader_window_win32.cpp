@@ -10,6 +10,7 @@
 #include "dialogs/about_dialog_win32.h"
 #include "dialogs/font_choice.h"
 #include "dialogs/font_dialog_win32.h"
+#include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "base/alloc.h"
 #include "settings/settings_store.h"
@@ -177,6 +178,41 @@ void OnBottomCommand(ReaderWindow& reader, unsigned command) {
                        MF_BYCOMMAND);
 }
 
+void TraceSectionPainted(void* context, const SectionDialogState& state) {
+    LARGE_INTEGER now{}, frequency{};
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    const LONGLONG ticks = now.QuadPart - static_cast<LARGE_INTEGER*>(context)->QuadPart;
+    const LONGLONG us = frequency.QuadPart ? ticks * 1000000 / frequency.QuadPart : 0;
+    POINT origin{0, 0};
+    ClientToScreen(state.window, &origin);
+    const long right = state.view ? static_cast<long>(state.view->left + state.view->width) : 0;
+    TraceMarker("section painted %ld %ld %ld %ld", static_cast<long>(us), static_cast<long>(origin.x),
+                static_cast<long>(origin.y), right);
+}
+
+// Command 119: the index tree, loaded fresh with the bookmarks in front.
+void OnChooseSection(ReaderWindow& reader) {
+    if (SectionDialog().active) return;  // one at a time
+    ReaderSession& s = reader.session;
+    LARGE_INTEGER start{};
+    QueryPerformanceCounter(&start);
+    SectionDialogRequest request{};
+    request.instance = reader.instance;
+    request.owner = reader.mainWindow;
+    request.current = s.lesson;
+    request.font = s.font;
+    request.mode = SessionDisplayMode(s);
+    request.index = PrependBookmarks(s.bookmarks, LoadIndexData());
+    for (int i = 0; i < kMarkerCount; ++i) request.markers[i] = reader.markers[i];
+    request.referenceWidth = reader.dialogWidth;
+    request.referenceHeight = reader.dialogHeight;
+    request.firstPaint = TraceSectionPainted;
+    request.context = &start;
+    const uint16_t chosen = ChooseSection(request);
+    if (chosen != 0 && chosen != s.lesson && !s.quitting) GoToArticle(s, chosen);
+}
+
 void DeleteMarkers(ReaderWindow& reader) {
     for (HBITMAP& marker : reader.markers) {
         if (marker) DeleteObject(marker);
@@ -206,8 +242,8 @@ void ApplyFontToPanes(ReaderWindow& reader) {
 void SaveSettingsAndQuit(ReaderWindow& reader) {
     if (reader.session.quitting) return;
     DeleteMarkers(reader);
-    // The bookmark list is saved and released here (SaveBookmarks, then
-    // FreeBookmarks) once it exists.
+    SaveBookmarks(reader.session.bookmarks, kBookmarkStore);
+    FreeBookmarks(&reader.session.bookmarks);
     SaveAndReleaseSession(&reader.session);
     PostQuitMessage(0);
 }
@@ -238,6 +274,17 @@ void SyncReverseCheck(ReaderWindow& reader, int mode) {
     ApplyDisplayMode(&r);
 }
 
+const BookmarkValueIo kBookmarkStore{ReadSettingBlock, WriteSettingBlock};
+
+void SyncBookmarkCheck(ReaderWindow& reader, int mode) {
+    const ReaderSession& r = reader.session;
+    HMENU menu = GetMenu(reader.mainWindow);
+    UpdateMenuCheck(menu, mode, IDM_BOOKMARK, IsBookmarked(r.bookmarks, r.lesson));
+    const UINT state = GetMenuState(menu, IDM_BOOKMARK, MF_BYCOMMAND);
+    TraceMarker("bookmark mark %u %d", static_cast<unsigned>(r.lesson),
+                state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? 1 : 0);
+}
+
 int HandleCommand(ReaderWindow& reader, unsigned command) {
     HWND window = reader.mainWindow;
     if (IsBottomCommand(command)) {
@@ -255,6 +302,15 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             SyncReverseCheck(reader, kMenuCheckToggle);
             RepaintPanes(reader, kRepaintAll);
             break;
+        case IDM_CHOOSE_ARTICLE:
+            OnChooseSection(reader);
+            break;
+        case IDM_BOOKMARK: {
+            ReaderSession& s = reader.session;
+            ToggleBookmark(&s.bookmarks, s.lesson, IsBookmarked(s.bookmarks, s.lesson), window);
+            SyncBookmarkCheck(reader, kMenuCheckSet);
+            break;
+        }
         case IDM_CHECK_UPDATES:
             CheckForUpdates(window);
             break;
@@ -305,6 +361,7 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_CREATE:
             CreateToolbarAndPanes(*reader, window);
             SyncReverseCheck(*reader, kMenuCheckSet);
+            SyncBookmarkCheck(*reader, kMenuCheckSet);
             // From now on there is something to save: an abort before this
             // point must not write defaults over the stored values.
             SetAbortHandler(AbortToQuit, reader);

@@ -70,6 +70,10 @@ constexpr int kMenuCheckToggle = 0;
 constexpr int kMenuCheckSet = 1;
 // The Reverse item's mark and Flags bit 0x800, kept equal.
 void SyncReverseCheck(ReaderWindow& reader, int mode);
+// The Bookmark item's mark: on while the current chapter is bookmarked.
+void SyncBookmarkCheck(ReaderWindow& reader, int mode);
+// "Bookmarks" through the settings store's registry primitives.
+extern const BookmarkValueIo kBookmarkStore;
 // After a successful first-run or menu font choice: both panes, upper first.
 void ApplyFontToPanes(ReaderWindow& reader);
 // Saves the placement and every setting, releases the views and bitmaps and

@@ -23,6 +23,12 @@
 //                                     clipboard is set), U microseconds
 //   "kelvar: printed P pages, result R"  Print ended: P pages, PrintResult R
 //                                     (5 = no job was started)
+//   "kelvar: section painted N X Y R" the Choose Section dialog's first paint,
+//                                     N microseconds after command 119 came;
+//                                     X Y its client origin on screen, R the
+//                                     tree's right edge in client coordinates
+//   "kelvar: bookmark mark N M"       the Bookmark item's check mark (M 1 or
+//                                     0) was set for article N
 //   "kelvar: quit"                    the main window is being destroyed
 #pragma once
 

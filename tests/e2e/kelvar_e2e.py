@@ -824,3 +824,129 @@ def pdf_rtl_letters(pdf, pages=None, line_gap=4.0):
             for w in sorted(line, key=lambda w: -w[2]):
                 out.append(hebrew_letters(w[4])[::-1])
     return "".join(out)
+
+
+# --------------------------------------------------------------- the index
+
+SECTION_RE = r"^Choose Section$"
+INDENT_PX = 13  # right margin per nesting level of the index tree
+
+# The three 9 x 9 markers of the index tree ("k" black, "." white).
+MARKERS = {
+    "closed": ["kkkkkkkkk", "k.......k", "k...k...k", "k...k...k", "k.kkkkk.k",
+               "k...k...k", "k...k...k", "k.......k", "kkkkkkkkk"],
+    "open": ["kkkkkkkkk", "k.......k", "k.......k", "k.......k", "k.kkkkk.k",
+             "k.......k", "k.......k", "k.......k", "kkkkkkkkk"],
+    "page": [".kkkkk...", ".k...kk..", ".k...k.k.", ".k...kkkk", ".k......k",
+             ".k.kkkk.k", ".k......k", ".k.kkkk.k", ".kkkkkkkk"],
+}
+
+
+def palmdoc_decode(packed, length):
+    out = bytearray()
+    i = 0
+    while i < len(packed) and len(out) < length:
+        c = packed[i]
+        i += 1
+        if c == 0 or 9 <= c <= 0x7F:
+            out.append(c)
+        elif 1 <= c <= 8:
+            out += packed[i:i + c]
+            i += c
+        elif c >= 0xC0:
+            out += bytes([0x20, c ^ 0x80])
+        else:
+            v = (c << 8) | packed[i]
+            i += 1
+            dist, n = (v >> 3) & 0x7FF, (v & 7) + 3
+            for _ in range(n):
+                out.append(out[-dist])
+    return bytes(out[:length])
+
+
+def corpus_index(exe):
+    """The records (id, flags, indent, text) of the index the reader was
+    built with, read from the packed corpus beside its build tree."""
+    path = os.path.join(os.path.dirname(os.path.abspath(exe)), "..", "corpus", "32767.bin")
+    with open(path, "rb") as f:
+        raw = f.read()
+    packed_len = raw[6] << 8 | raw[7]
+    text_len = raw[8] << 8 | raw[9]
+    data = palmdoc_decode(raw[10:10 + packed_len], text_len)
+    records, o = [], 0
+    while o + 4 < len(data) and data[o + 2] != 0:
+        end = data.index(0, o + 4)
+        records.append((data[o] | data[o + 1] << 8, data[o + 2], data[o + 3], data[o + 4:end]))
+        o = end + 1
+    return records
+
+
+def chapter_of(record):
+    return record[0] & 0x3FFF
+
+
+class SectionDialog:
+    """The open Choose Section dialog, placed by the marker its first paint
+    logs: "kelvar: section painted US X Y R" (client origin X Y on screen,
+    the tree's right edge R)."""
+
+    def __init__(self, reader, marker):
+        parts = marker.split()
+        self.reader = reader
+        self.paint_us = int(parts[3])
+        self.origin = (int(parts[4]), int(parts[5]))
+        self.right = int(parts[6])
+        self.wid = wait_window(SECTION_RE, 5)
+        if not self.wid:
+            raise Failed("no Choose Section window")
+
+    @staticmethod
+    def open(reader, keys=("ctrl+d",), timeout=10):
+        s = reader.mark()
+        reader.keys(*keys)
+        m = reader.wait_marker("kelvar: section painted", s, timeout)
+        if not m:
+            raise Failed("the Choose Section dialog did not paint")
+        return SectionDialog(reader, m)
+
+    def shot(self, name=None):
+        """The client area, once two shots in a row agree."""
+        img = None
+        for _ in range(20):
+            full = screenshot(self.wid)
+            x, y, w, h = window_geometry(self.wid)
+            ox, oy = self.origin[0] - x, self.origin[1] - y
+            again = crop(full, ox, oy, w - 2 * ox, h - oy - ox)
+            if img is not None and again.data == img.data:
+                break
+            img = again
+            time.sleep(0.05)
+        if name:
+            save_png(img, os.path.join(self.reader.h.out_dir, name + ".png"))
+        return img
+
+    def markers(self, img, level):
+        """(top row, kind) of each marker at a nesting level, top down."""
+        x0 = self.right - INDENT_PX * level + 4
+        found = []
+        y = 0
+        while y + 9 <= img.height:
+            best = None
+            for kind, rows in MARKERS.items():
+                miss = sum(1 for dy in range(9) for dx in range(9)
+                           if (rows[dy][dx] == "k") != is_dark(*img.px(x0 + dx, y + dy)))
+                if miss <= 2 and (best is None or miss < best[1]):
+                    best = (kind, miss)
+            if best:
+                found.append((y, best[0]))
+                y += 9
+            else:
+                y += 1
+        return found
+
+    def click_marker(self, level, top):
+        x = self.origin[0] + self.right - INDENT_PX * level + 8
+        xdotool("mousemove", x, self.origin[1] + top + 4, "click", 1)
+
+    def gone(self, timeout=5):
+        return window_gone(SECTION_RE, timeout)

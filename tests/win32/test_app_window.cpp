@@ -14,6 +14,7 @@
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
+#include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "base/memory_registry.h"
 #include "base/platform.h"
@@ -38,9 +39,19 @@ bool g_quitSeen = false;
 void RecordPaint(uint32_t flags) {
     g_paints.push_back(flags);
 }
+int g_messageAnswer = kMessageOk;
 int RecordMessage(const MessageRequest& m) {
     g_messages.push_back(m);
-    return kMessageOk;
+    return g_messageAnswer;
+}
+
+// Ends the Choose Section dialog that command 119 opens, once it is up.
+int g_sectionDialogs = 0;
+void CALLBACK CancelSectionDialog(HWND, UINT, UINT_PTR, DWORD) {
+    SectionDialogState* s = SectionDialog().active;
+    if (!s || !s->window || !IsWindowVisible(s->window)) return;
+    ++g_sectionDialogs;
+    PostMessageW(s->window, WM_COMMAND, IDCANCEL, 0);
 }
 
 // The reader window under test; the geometry windows are created with it.
@@ -137,6 +148,8 @@ protected:
         g_messages.clear();
         g_commands.clear();
         g_quitSeen = false;
+        g_messageAnswer = kMessageOk;
+        g_sectionDialogs = 0;
         g_reader.instance = GetModuleHandleW(nullptr);
         g_reader.session.lesson = 1;
         const char16_t face[] = u"DejaVu Sans";
@@ -380,7 +393,8 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
     ASSERT_NE(Open(500, 400, kReaderClassName), nullptr);
     g_recordedProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingProc)));
-    // In the foreground: command 119, synchronously.
+    const UINT_PTR closer = SetTimer(nullptr, 0, 50, CancelSectionDialog);
+    // In the foreground: command 119, synchronously (its dialog is closed by the timer).
     EXPECT_TRUE(InSomeTry([&] {
         g_commands.clear();
         SetForegroundWindow(window_);
@@ -407,6 +421,8 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
     }));
     DestroyWindow(owned);
     DestroyWindow(other);
+    KillTimer(nullptr, closer);
+    EXPECT_GE(g_sectionDialogs, 1);
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_recordedProc));
 }
 
@@ -704,7 +720,7 @@ TEST_F(AppWindow, CommandsAndNavigation) {
     EXPECT_EQ(HandleCommand(g_reader, IDM_COPY), 0);
     EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Rich Text Format")));
     // Commands of parts still to come are not handled.
-    for (unsigned c : {116u, 117u, 119u, 123u, 1u, 4242u}) EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
+    for (unsigned c : {116u, 117u, 1u, 4242u}) EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
     // Exit destroys the window and ends the run.
     HandleCommand(g_reader, IDM_EXIT);
     EXPECT_FALSE(IsWindow(window_));
@@ -765,6 +781,89 @@ TEST_F(AppWindow, MessagesAfterSaveAndQuitLeaveTheViewsAlone) {
     EXPECT_TRUE(g_paints.empty());
     Close();
     EXPECT_TRUE(g_quitSeen);
+}
+
+// --- the index and bookmarks ---
+
+TEST_F(AppWindow, BookmarkCommandItsMarkAndTheStoredList) {
+    const char16_t* key = u"Software\\Halvenet\\Kelvar (Ostrani)";
+    const uint8_t stored[] = {3, 0, 0, 0};
+    g_registry.Put(key, u"Bookmarks", kRegBinary, stored, sizeof stored);
+    g_registry.PutString(key, u"FontName", u"DejaVu Sans");
+    g_registry.PutDword(key, u"Lesson", 3);
+    ResetReader();
+    g_reader.instance = GetModuleHandleW(nullptr);
+    window_ = StartReader(g_reader, SW_SHOWNORMAL);
+    ASSERT_NE(window_, nullptr);
+    Pump();
+    // Loaded with the settings; the mark set at creation and on every move.
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    HandleCommand(g_reader, IDM_NEXT_ARTICLE);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    EXPECT_EQ(HandleCommand(g_reader, IDM_BOOKMARK), 0);  // bookmarks 5, no question
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    EXPECT_TRUE(g_messages.empty());
+    // No keeps it; Cancel removes it and asks no more in this run.
+    g_messageAnswer = kMessageNo;
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"Remove Bookmark?\n\nCancel - Don't ask again");
+    EXPECT_EQ(g_messages[0].caption, u"Bookmark");
+    EXPECT_EQ(g_messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(g_messages[0].owner, window_);
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    g_messageAnswer = kMessageCancel;
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    EXPECT_EQ(g_messages.size(), 2u);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    HandleCommand(g_reader, IDM_PREVIOUS_ARTICLE);
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    // Written back whole at exit: 3, then 5.
+    Close();
+    const MemoryRegistry::Value* value = g_registry.Find(key, u"Bookmarks");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->type, kRegBinary);
+    EXPECT_EQ(value->data, (std::vector<uint8_t>{3, 0, 5, 0, 0, 0}));
+    EXPECT_EQ(g_reader.session.bookmarks.entries, nullptr);
+}
+
+// Inside the dialog: a second 119 does nothing; then a click on the
+// bookmark line (the first chapter line of the tree).
+int g_choiceTicks = 0;
+bool g_openedTwice = false;
+void CALLBACK ClickBookmarkLine(HWND, UINT, UINT_PTR, DWORD) {
+    SectionDialogState* s = SectionDialog().active;
+    if (!s || !s->window || !IsWindowVisible(s->window) || ++g_choiceTicks != 2) return;
+    HandleCommand(g_reader, IDM_CHOOSE_ARTICLE);
+    g_openedTwice = SectionDialog().active != s;
+    const IndexLine& line = s->view->lines[1];
+    PostMessageW(s->window, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(line.x + line.extent / 2, s->view->lines[0].height + line.height / 2));
+}
+
+TEST_F(AppWindow, ChooseArticleMovesToTheChapterClicked) {
+    ASSERT_NE(Open(600, 400), nullptr);
+    AddBookmark(&g_reader.session.bookmarks, 41);
+    g_choiceTicks = 0;
+    g_openedTwice = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, ClickBookmarkLine);
+    g_paints.clear();
+    EXPECT_EQ(HandleCommand(g_reader, IDM_CHOOSE_ARTICLE), 0);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(g_openedTwice);
+    EXPECT_EQ(g_reader.session.lesson, 41);
+    EXPECT_NE(std::find(g_paints.begin(), g_paints.end(), 0x1FFu), g_paints.end());
+    EXPECT_EQ(SectionDialog().active, nullptr);
+    // Cancelled: nothing moves.
+    const UINT_PTR closer = SetTimer(nullptr, 0, 50, CancelSectionDialog);
+    HandleCommand(g_reader, IDM_CHOOSE_ARTICLE);
+    KillTimer(nullptr, closer);
+    EXPECT_EQ(g_reader.session.lesson, 41);
+    EXPECT_EQ(g_sectionDialogs, 1);
 }
 
 }  // namespace
