@@ -6,6 +6,7 @@
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
+#include "app/reader_search_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/about_dialog_win32.h"
 #include "dialogs/font_choice.h"
@@ -90,8 +91,7 @@ LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
         case KeyAction::Other:
             return 1;
         case KeyAction::Search:
-            // Repeating the stored search belongs to the search, which is
-            // not part of the reader yet.
+            if (s.searchString[0] != 0) RunReaderSearch(reader, reader.mainWindow);
             return 0;
         case KeyAction::PreviousArticle:
             PreviousArticle(s);
@@ -245,6 +245,7 @@ void SaveSettingsAndQuit(ReaderWindow& reader) {
     SaveBookmarks(reader.session.bookmarks, kBookmarkStore);
     FreeBookmarks(&reader.session.bookmarks);
     SaveAndReleaseSession(&reader.session);
+    ReleaseSearchCache(reader);
     PostQuitMessage(0);
 }
 
@@ -311,6 +312,12 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             SyncBookmarkCheck(reader, kMenuCheckSet);
             break;
         }
+        case IDM_SEARCH:
+            ShowReaderSearchDialog(reader);
+            break;
+        case IDM_SEARCH_AGAIN:
+            RunReaderSearch(reader, window);
+            break;
         case IDM_CHECK_UPDATES:
             CheckForUpdates(window);
             break;

@@ -13,6 +13,8 @@
 #include "export/print_win32.h"
 #include "view/gdi_surface_win32.h"
 
+struct ArticleFoldCache;
+
 // Class name and title alike.
 constexpr const wchar_t* kReaderClassName = L"Kelvar (Ostrani)";
 constexpr int kRefusedExitCode = -1;
@@ -36,6 +38,7 @@ struct ReaderWindow {
     int32_t dialogWidth = 0;            // reference size for the Choose Section dialog
     int32_t dialogHeight = 0;
     PaintObserver paintObserver = nullptr;
+    ArticleFoldCache* searchCache = nullptr;  // what earlier searches kept of the text
     PrintSession printSession{};  // the printer chosen last in this run
     ReaderSession session{};
 };
