@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "app/export_commands_win32.h"
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
@@ -335,6 +336,13 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
                 reader.session.chosenFontSize = reader.session.font.size;
                 ApplyFontToPanes(reader);
             }
+            break;
+        case IDM_COPY:
+        case IDM_APPEND:
+            CopyCurrentPane(reader, command == IDM_APPEND);
+            break;
+        case IDM_PRINT:
+            PrintCurrentPane(reader);
             break;
         default:
             return 1;

@@ -10,6 +10,7 @@
 
 #include "app/pane_layout.h"
 #include "app/reader_session.h"
+#include "export/print_win32.h"
 #include "view/gdi_surface_win32.h"
 
 struct ArticleFoldCache;
@@ -38,6 +39,7 @@ struct ReaderWindow {
     int32_t dialogHeight = 0;
     PaintObserver paintObserver = nullptr;
     ArticleFoldCache* searchCache = nullptr;  // what earlier searches kept of the text
+    PrintSession printSession{};  // the printer chosen last in this run
     ReaderSession session{};
 };
 

@@ -19,6 +19,10 @@
 //                                     handled or not (after its repaint; after
 //                                     its dialog closed)
 //   "kelvar: layout W H"              LayoutPanes for a client of W x H
+//   "kelvar: copied R in U us"        Copy or Append ran: CopyResult R (0 = the
+//                                     clipboard is set), U microseconds
+//   "kelvar: printed P pages, result R"  Print ended: P pages, PrintResult R
+//                                     (5 = no job was started)
 //   "kelvar: section painted N X Y R" the Choose Section dialog's first paint,
 //                                     N microseconds after command 119 came;
 //                                     X Y its client origin on screen, R the

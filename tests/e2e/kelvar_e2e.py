@@ -6,6 +6,7 @@ be held open by the wineserver and services it starts.
 """
 
 import argparse
+import html
 import os
 import re
 import shutil
@@ -724,6 +725,105 @@ def seeded_values(**over):
     }
     v.update(over)
     return v
+
+
+# --------------------------------------------------------------- clipboard and printing
+
+
+def xclip_target(target, timeout=10):
+    """The X clipboard's data as target (e.g. text/rtf), or None. A Wine
+    process of the prefix must be alive to serve it."""
+    code, out = run_quiet(["xclip", "-selection", "clipboard", "-o", "-t", target], timeout=timeout)
+    return out if code == 0 else None
+
+
+def pdf_pages(pdf):
+    """The page count pdfinfo reports, or None."""
+    code, out = run_quiet(["pdfinfo", pdf], timeout=30)
+    m = re.search(rb"^Pages:\s+(\d+)", out, re.M) if code == 0 else None
+    return int(m.group(1)) if m else None
+
+
+def pdf_text(pdf, first=None, last=None, raw=False):
+    """pdftotext's UTF-8 text of the PDF (or of pages first..last)."""
+    args = ["pdftotext", "-enc", "UTF-8"] + (["-raw"] if raw else [])
+    if first:
+        args += ["-f", str(first), "-l", str(last or first)]
+    code, out = run_quiet(args + [pdf, "-"], timeout=60)
+    return out.decode("utf-8", "replace") if code == 0 else None
+
+
+def pdf_words(pdf, page=1):
+    """(xMin, yMin, xMax, yMax, word) for every word of one page, from
+    pdftotext -bbox."""
+    code, out = run_quiet(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), pdf, "-"], timeout=60)
+    words = []
+    for m in re.finditer(rb'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>',
+                         out):
+        words.append((float(m.group(1)), float(m.group(2)), float(m.group(3)), float(m.group(4)),
+                      html.unescape(m.group(5).decode("utf-8", "replace"))))
+    return words
+
+
+def without_bidi_controls(text):
+    """text without the embedding and mark characters pdftotext puts around
+    right-to-left and left-to-right runs."""
+    return re.sub("[\u200e\u200f\u202a-\u202e\u2066-\u2069]", "", text)
+
+
+def pdf_page_png(pdf, page, png_stem, dpi=100):
+    """Renders one page to png_stem + '.png' with pdftoppm; the path or None."""
+    code, _ = run_quiet(["pdftoppm", "-r", str(dpi), "-f", str(page), "-l", str(page), "-png", "-singlefile",
+                         pdf, png_stem], timeout=60)
+    return png_stem + ".png" if code == 0 and os.path.exists(png_stem + ".png") else None
+
+
+def hebrew_letters(text):
+    """The Hebrew base letters of text in order (presentation forms
+    decomposed, points and everything else dropped)."""
+    import unicodedata
+    return "".join(c for c in unicodedata.normalize("NFD", text) if "\u05d0" <= c <= "\u05ea")
+
+
+def corpus_source_article(exe, number):
+    """The source lines (kind, text) of an article of the generated sample
+    corpus next to the native tree, or None when it is not there."""
+    src = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(exe))), "native", "corpus-src")
+    path = os.path.join(src, "%04d.txt" % (number if number % 2 else number - 1))
+    if not os.path.exists(path):
+        return None
+    lines, inside = [], False
+    with open(path, encoding="utf-8-sig") as f:
+        for raw in f:
+            line = raw.rstrip("\r\n")
+            if line.startswith("@article "):
+                inside = int(line.split()[1]) == number
+                continue
+            if inside and line.strip() and not line.lstrip().startswith("#"):
+                kind, _, text = line.partition(" ")
+                lines.append((kind, text))
+    return lines
+
+
+def pdf_rtl_letters(pdf, pages=None, line_gap=4.0):
+    """The Hebrew letters of a right-to-left PDF in reading order, from
+    pdftotext's word boxes: lines from the top down, on each line from the
+    right edge leftwards (a box's text runs left to right as drawn). Marks
+    that poppler splits off into boxes of their own carry no letters."""
+    count = pages or pdf_pages(pdf) or 0
+    out = []
+    for page in range(1, count + 1):
+        words = sorted(pdf_words(pdf, page), key=lambda w: w[3])
+        lines = []
+        for w in words:
+            if lines and w[3] - lines[-1][-1][3] <= line_gap:
+                lines[-1].append(w)
+            else:
+                lines.append([w])
+        for line in lines:
+            for w in sorted(line, key=lambda w: -w[2]):
+                out.append(hebrew_letters(w[4])[::-1])
+    return "".join(out)
 
 
 # --------------------------------------------------------------- the index

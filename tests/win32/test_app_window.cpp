@@ -739,9 +739,15 @@ TEST_F(AppWindow, CommandsAndNavigation) {
     EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH), 0);
     EXPECT_NE(g_searchDialog, nullptr);
     EXPECT_EQ(g_searchDialogOwner, window_);
-    // Commands of parts still to come are not handled.
-    for (unsigned c : {40007u, 40008u, 40009u, 1u, 4242u})
-        EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
+    // Copy puts the current pane on the clipboard (RTF in Unicode mode).
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    EXPECT_EQ(HandleCommand(g_reader, IDM_COPY), 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Rich Text Format")));
+    // Commands the reader does not know are not handled.
+    for (unsigned c : {1u, 4242u}) EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
     // Exit destroys the window and ends the run.
     HandleCommand(g_reader, IDM_EXIT);
     EXPECT_FALSE(IsWindow(window_));
