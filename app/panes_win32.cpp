@@ -30,7 +30,9 @@ void UpdateBarsHook(void* context) {
 }
 
 void ArticleChangedHook(void* context) {
-    TraceMarker("article %u", static_cast<unsigned>(static_cast<ReaderWindow*>(context)->session.lesson));
+    ReaderWindow& reader = *static_cast<ReaderWindow*>(context);
+    SyncBookmarkCheck(reader, kMenuCheckSet);
+    TraceMarker("article %u", static_cast<unsigned>(reader.session.lesson));
 }
 
 void InstallSessionHooks(ReaderWindow& reader) {

@@ -23,6 +23,7 @@ void ApplySettings(ReaderSession* session, const StoredSettings& values) {
     session->flags = values.flags;
     session->bottomSection = values.bottomSection;
     session->fontSizeRepaired = values.fontSizeRepaired;
+    session->chosenFontSize = values.font.size;
 }
 
 StoredSettings SessionSettings(const ReaderSession& session) {

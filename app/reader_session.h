@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "bookmarks/bookmarks.h"
 #include "settings/settings_store.h"
 #include "store/char_code.h"
 #include "view/font_record.h"
@@ -34,6 +35,8 @@ struct ReaderSession {
     TextView* currentView;        // the pane keys, Copy, Print and the search act on; null = upper
     bool quitting;                // save-and-quit ran: the views are gone
     bool fontSizeRepaired;        // the stored size was unusable: save the size even when 0
+    int32_t chosenFontSize;       // the size chosen last in the font dialog (or loaded): Ctrl+0
+    BookmarkList bookmarks;       // loaded and saved with the settings
     SessionHooks hooks;
 };
 

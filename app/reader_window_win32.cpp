@@ -1,11 +1,18 @@
 #include "app/reader_window_win32.h"
 
+#include <initializer_list>
+
+#include "app/export_commands_win32.h"
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
+#include "app/find_all_win32.h"
+#include "app/reader_search_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/about_dialog_win32.h"
+#include "dialogs/font_choice.h"
 #include "dialogs/font_dialog_win32.h"
+#include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "base/alloc.h"
 #include "settings/settings_store.h"
@@ -13,6 +20,44 @@
 #include "view/text_view.h"
 
 namespace {
+
+// Lays both panes out in the session's font again, each keeping its top
+// line at the top, then repaints them once.
+void ZoomPanes(ReaderWindow& reader, int32_t size) {
+    ReaderSession& r = reader.session;
+    if (r.quitting || size == r.font.size) return;
+    r.font.size = size;
+    for (TextView* view : {r.upperView, r.lowerView}) {
+        if (!view) continue;
+        const int top = TopLineOffset(view);
+        ReplaceTextViewFont(view, r.font);
+        if (LayoutText(view, view->text, false) == kLayoutDone && top >= 0) ScrollToOffset(view, top);
+    }
+    RepaintPanes(reader, kRepaintCleared);
+    TraceMarker("zoom %d", static_cast<int>(size));
+}
+
+// Ctrl with +, =, - or 0 (main keyboard or keypad): true when it zoomed.
+bool ZoomKey(ReaderWindow& reader, WPARAM key) {
+    if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+    ReaderSession& r = reader.session;
+    switch (key) {
+        case VK_OEM_PLUS:  // "=" and, shifted, "+"
+        case VK_ADD:
+            ZoomPanes(reader, ZoomFontSize(r.font.size, 1));
+            return true;
+        case VK_OEM_MINUS:
+        case VK_SUBTRACT:
+            ZoomPanes(reader, ZoomFontSize(r.font.size, -1));
+            return true;
+        case '0':
+        case VK_NUMPAD0:
+            ZoomPanes(reader, r.chosenFontSize);
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool IsBottomCommand(unsigned command) {
     switch (command) {
@@ -36,6 +81,7 @@ void MovePane(ReaderWindow& reader, TextView* view, int32_t rows, uint32_t code)
 }
 
 LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
+    if (ZoomKey(reader, key)) return 0;
     ReaderSession& s = reader.session;
     TextView* view = CurrentPaneView(s);
     int32_t rows = 0;
@@ -46,8 +92,7 @@ LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
         case KeyAction::Other:
             return 1;
         case KeyAction::Search:
-            // Repeating the stored search belongs to the search, which is
-            // not part of the reader yet.
+            if (s.searchString[0] != 0) RunReaderSearch(reader, reader.mainWindow);
             return 0;
         case KeyAction::PreviousArticle:
             PreviousArticle(s);
@@ -88,6 +133,16 @@ LRESULT OnVScroll(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
 void OnMouseWheel(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
     ReaderSession& r = reader.session;
     HWND window = reader.mainWindow;
+    if (LOWORD(wParam) & MK_CONTROL) {
+        // With Ctrl the wheel only zooms: a notch away from the user grows the text.
+        // One size a notch, as a notch scrolls one row; less than a notch does nothing.
+        int notches = static_cast<int16_t>(HIWORD(wParam)) / WHEEL_DELTA;
+        int32_t size = r.font.size;
+        for (; notches > 0; --notches) size = ZoomFontSize(size, 1);
+        for (; notches < 0; ++notches) size = ZoomFontSize(size, -1);
+        ZoomPanes(reader, size);
+        return;
+    }
     int32_t rows = WheelRows(static_cast<int16_t>(HIWORD(wParam)));
     POINT origin{0, 0};
     RECT toolbar;
@@ -124,6 +179,41 @@ void OnBottomCommand(ReaderWindow& reader, unsigned command) {
                        MF_BYCOMMAND);
 }
 
+void TraceSectionPainted(void* context, const SectionDialogState& state) {
+    LARGE_INTEGER now{}, frequency{};
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    const LONGLONG ticks = now.QuadPart - static_cast<LARGE_INTEGER*>(context)->QuadPart;
+    const LONGLONG us = frequency.QuadPart ? ticks * 1000000 / frequency.QuadPart : 0;
+    POINT origin{0, 0};
+    ClientToScreen(state.window, &origin);
+    const long right = state.view ? static_cast<long>(state.view->left + state.view->width) : 0;
+    TraceMarker("section painted %ld %ld %ld %ld", static_cast<long>(us), static_cast<long>(origin.x),
+                static_cast<long>(origin.y), right);
+}
+
+// Command 119: the index tree, loaded fresh with the bookmarks in front.
+void OnChooseSection(ReaderWindow& reader) {
+    if (SectionDialog().active) return;  // one at a time
+    ReaderSession& s = reader.session;
+    LARGE_INTEGER start{};
+    QueryPerformanceCounter(&start);
+    SectionDialogRequest request{};
+    request.instance = reader.instance;
+    request.owner = reader.mainWindow;
+    request.current = s.lesson;
+    request.font = s.font;
+    request.mode = SessionDisplayMode(s);
+    request.index = PrependBookmarks(s.bookmarks, LoadIndexData());
+    for (int i = 0; i < kMarkerCount; ++i) request.markers[i] = reader.markers[i];
+    request.referenceWidth = reader.dialogWidth;
+    request.referenceHeight = reader.dialogHeight;
+    request.firstPaint = TraceSectionPainted;
+    request.context = &start;
+    const uint16_t chosen = ChooseSection(request);
+    if (chosen != 0 && chosen != s.lesson && !s.quitting) GoToArticle(s, chosen);
+}
+
 void DeleteMarkers(ReaderWindow& reader) {
     for (HBITMAP& marker : reader.markers) {
         if (marker) DeleteObject(marker);
@@ -152,9 +242,10 @@ void ApplyFontToPanes(ReaderWindow& reader) {
 void SaveSettingsAndQuit(ReaderWindow& reader) {
     if (reader.session.quitting) return;
     DeleteMarkers(reader);
-    // The bookmark list is saved and released here (SaveBookmarks, then
-    // FreeBookmarks) once it exists.
+    SaveBookmarks(reader.session.bookmarks, kBookmarkStore);
+    FreeBookmarks(&reader.session.bookmarks);
     SaveAndReleaseSession(&reader.session);
+    ReleaseSearchCache(reader);
     PostQuitMessage(0);
 }
 
@@ -184,6 +275,17 @@ void SyncReverseCheck(ReaderWindow& reader, int mode) {
     ApplyDisplayMode(&r);
 }
 
+const BookmarkValueIo kBookmarkStore{ReadSettingBlock, WriteSettingBlock};
+
+void SyncBookmarkCheck(ReaderWindow& reader, int mode) {
+    const ReaderSession& r = reader.session;
+    HMENU menu = GetMenu(reader.mainWindow);
+    UpdateMenuCheck(menu, mode, IDM_BOOKMARK, IsBookmarked(r.bookmarks, r.lesson));
+    const UINT state = GetMenuState(menu, IDM_BOOKMARK, MF_BYCOMMAND);
+    TraceMarker("bookmark mark %u %d", static_cast<unsigned>(r.lesson),
+                state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? 1 : 0);
+}
+
 int HandleCommand(ReaderWindow& reader, unsigned command) {
     HWND window = reader.mainWindow;
     if (IsBottomCommand(command)) {
@@ -201,6 +303,24 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             SyncReverseCheck(reader, kMenuCheckToggle);
             RepaintPanes(reader, kRepaintAll);
             break;
+        case IDM_CHOOSE_ARTICLE:
+            OnChooseSection(reader);
+            break;
+        case IDM_BOOKMARK: {
+            ReaderSession& s = reader.session;
+            ToggleBookmark(&s.bookmarks, s.lesson, IsBookmarked(s.bookmarks, s.lesson), window);
+            SyncBookmarkCheck(reader, kMenuCheckSet);
+            break;
+        }
+        case IDM_SEARCH:
+            ShowReaderSearchDialog(reader);
+            break;
+        case IDM_FIND_ALL:
+            RunFindAll(reader, window);
+            break;
+        case IDM_SEARCH_AGAIN:
+            RunReaderSearch(reader, window);
+            break;
         case IDM_CHECK_UPDATES:
             CheckForUpdates(window);
             break;
@@ -211,7 +331,17 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             DestroyWindow(window);
             break;
         case IDM_FONT:
-            if (ShowFontDialog(window, &reader.session.font) == IDOK) ApplyFontToPanes(reader);
+            if (ShowFontDialog(window, &reader.session.font) == IDOK) {
+                reader.session.chosenFontSize = reader.session.font.size;
+                ApplyFontToPanes(reader);
+            }
+            break;
+        case IDM_COPY:
+        case IDM_APPEND:
+            CopyCurrentPane(reader, command == IDM_APPEND);
+            break;
+        case IDM_PRINT:
+            PrintCurrentPane(reader);
             break;
         default:
             return 1;
@@ -241,6 +371,7 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_CREATE:
             CreateToolbarAndPanes(*reader, window);
             SyncReverseCheck(*reader, kMenuCheckSet);
+            SyncBookmarkCheck(*reader, kMenuCheckSet);
             // From now on there is something to save: an abort before this
             // point must not write defaults over the stored values.
             SetAbortHandler(AbortToQuit, reader);

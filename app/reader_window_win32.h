@@ -11,7 +11,10 @@
 #include "app/pane_buffer_win32.h"
 #include "app/pane_layout.h"
 #include "app/reader_session.h"
+#include "export/print_win32.h"
 #include "view/gdi_surface_win32.h"
+
+struct ArticleFoldCache;
 
 // Class name and title alike.
 constexpr const wchar_t* kReaderClassName = L"Kelvar (Ostrani)";
@@ -37,6 +40,8 @@ struct ReaderWindow {
     int32_t dialogWidth = 0;            // reference size for the Choose Section dialog
     int32_t dialogHeight = 0;
     PaintObserver paintObserver = nullptr;
+    ArticleFoldCache* searchCache = nullptr;  // what earlier searches kept of the text
+    PrintSession printSession{};  // the printer chosen last in this run
     ReaderSession session{};
 };
 
@@ -70,6 +75,10 @@ constexpr int kMenuCheckToggle = 0;
 constexpr int kMenuCheckSet = 1;
 // The Reverse item's mark and Flags bit 0x800, kept equal.
 void SyncReverseCheck(ReaderWindow& reader, int mode);
+// The Bookmark item's mark: on while the current chapter is bookmarked.
+void SyncBookmarkCheck(ReaderWindow& reader, int mode);
+// "Bookmarks" through the settings store's registry primitives.
+extern const BookmarkValueIo kBookmarkStore;
 // After a successful first-run or menu font choice: both panes, upper first.
 void ApplyFontToPanes(ReaderWindow& reader);
 // Saves the placement and every setting, releases the views and bitmaps and

@@ -116,6 +116,7 @@ HWND StartReader(ReaderWindow& reader, int showCommand) {
     InitCommonControls();
     if (!reader.instance) reader.instance = GetModuleHandleW(nullptr);
     ApplySettings(&reader.session, LoadSettings());
+    LoadBookmarks(&reader.session.bookmarks, kBookmarkStore);
     LoadMarkers(reader);
     SetCurrentArticle(reader.session, 0);
     RegisterReaderClass(reader.instance, kReaderClassName);

@@ -19,6 +19,22 @@
 //                                     handled or not (after its repaint; after
 //                                     its dialog closed)
 //   "kelvar: layout W H"              LayoutPanes for a client of W x H
+//   "kelvar: copied R in U us"        Copy or Append ran: CopyResult R (0 = the
+//                                     clipboard is set), U microseconds
+//   "kelvar: printed P pages, result R"  Print ended: P pages, PrintResult R
+//                                     (5 = no job was started)
+//   "kelvar: section painted N X Y R" the Choose Section dialog's first paint,
+//                                     N microseconds after command 119 came;
+//                                     X Y its client origin on screen, R the
+//                                     tree's right edge in client coordinates
+//   "kelvar: bookmark mark N M"       the Bookmark item's check mark (M 1 or
+//                                     0) was set for article N
+//   "kelvar: search R article N at H in T us, painting P us"
+//                                     a search ended with result R (1 hit, 0
+//                                     nothing, -1 no memory); the current
+//                                     pane shows article N with hitStart H;
+//                                     T: from its start to the repainted panes
+//                                     and the banner, P of it in repaints
 //   "kelvar: quit"                    the main window is being destroyed
 //
 // Timed markers carry the high-resolution clock in milliseconds since the

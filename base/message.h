@@ -5,10 +5,11 @@
 #include <string>
 
 enum class MessageIcon { None, Error, Warning, Information, Question };
-enum class MessageButtons { Ok, YesNo };
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
 
-// What the box returns (the Win32 IDOK, IDYES, IDNO numbers).
+// What the box returns (the Win32 IDOK, IDCANCEL, IDYES, IDNO numbers).
 constexpr int kMessageOk = 1;
+constexpr int kMessageCancel = 2;
 constexpr int kMessageYes = 6;
 constexpr int kMessageNo = 7;
 

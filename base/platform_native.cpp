@@ -11,7 +11,7 @@ int NativeShowMessage(const MessageRequest& request) {
     std::string text;
     for (char16_t u : request.text) text.push_back(u < 0x80 ? static_cast<char>(u) : '?');
     std::fprintf(stderr, "%s\n", text.c_str());
-    return request.buttons == MessageButtons::YesNo ? kMessageNo : kMessageOk;
+    return request.buttons == MessageButtons::Ok ? kMessageOk : kMessageNo;
 }
 
 bool NativeOpenShell(const ShellOpenRequest&) {

@@ -54,7 +54,9 @@ public:
 
 namespace {
 int Win32ShowMessage(const MessageRequest& request) {
-    UINT type = request.buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
+    UINT type = MB_OK;
+    if (request.buttons == MessageButtons::YesNo) type = MB_YESNO;
+    if (request.buttons == MessageButtons::YesNoCancel) type = MB_YESNOCANCEL;
     switch (request.icon) {
         case MessageIcon::Error:
             type |= MB_ICONERROR;

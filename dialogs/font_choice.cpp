@@ -125,3 +125,15 @@ void MakeSampleText(int32_t base, char16_t (&out)[kSampleUnits + 1]) {
     for (int i = 0; i < kSampleUnits; ++i) out[i] = char16_t(uint32_t(base) + uint32_t(kSampleUnits - 1 - i));
     out[kSampleUnits] = 0;
 }
+
+int32_t ZoomFontSize(int32_t size, int step) {
+    const int32_t from = size == 0 ? 12 : size;
+    if (step > 0) {
+        for (int32_t s : kFontSizes)
+            if (s > from) return s;
+    } else if (step < 0) {
+        for (int i = kFontSizeCount - 1; i >= 0; --i)
+            if (kFontSizes[i] < from) return kFontSizes[i];
+    }
+    return size;
+}

@@ -21,6 +21,7 @@
 #define IDM_COPY 40007
 #define IDM_PRINT 40008
 #define IDM_APPEND 40009
+#define IDM_FIND_ALL 40010
 
 // Bottom menu: 400 + the lower-pane fraction code.
 #define IDM_BOTTOM_BASE 400

@@ -301,6 +301,12 @@ int PaintTextView(TextView* view, bool clearBackground) {
 }
 
 int SetTextViewFont(TextView* view, const FontRecord& font) {
+    if (ReplaceTextViewFont(view, font) != 0) return -1;
+    if (LayoutText(view, view->text, false) != kLayoutDone) return 1;
+    return PaintTextView(view, true);
+}
+
+int ReplaceTextViewFont(TextView* view, const FontRecord& font) {
     if (!view) return -1;
     view->font = font;
     Surface* dc = view->dc;
@@ -317,8 +323,7 @@ int SetTextViewFont(TextView* view, const FontRecord& font) {
         }
         dc->DeleteFontHandle(old);
     }
-    if (LayoutText(view, view->text, false) != kLayoutDone) return 1;
-    return PaintTextView(view, true);
+    return 0;
 }
 
 int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd) {
@@ -335,6 +340,17 @@ int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd) {
     if (moved) view->firstRow = static_cast<uint16_t>(target);
     if (repaint && moved) return PaintTextView(view, true);
     return moved ? kScrollMovedUnpainted : kScrollUnmoved;
+}
+
+int TopLineOffset(const TextView* view) {
+    if (!view || !view->lines || view->lines[0].flags == 0) return -1;
+    int rows = 0;
+    const LineEntry* line = view->lines;
+    while (line[1].flags != 0 && rows + RowsOf(line) <= view->firstRow) {
+        rows += RowsOf(line);
+        ++line;
+    }
+    return line->offset;
 }
 
 int ScrollToOffset(TextView* view, int offset) {

@@ -163,6 +163,11 @@ int ComputeLastPageStart(TextView* view);
 int PaintTextView(TextView* view, bool clearBackground);
 // -1 without a view; otherwise re-creates the cached fonts, lays out, paints.
 int SetTextViewFont(TextView* view, const FontRecord& font);
+// Takes font and re-creates the cached fonts only: 0, or -1 without a view.
+// The caller lays out (and paints) when it is ready to.
+int ReplaceTextViewFont(TextView* view, const FontRecord& font);
+// The article offset of the line shown at the top, or -1 without lines.
+int TopLineOffset(const TextView* view);
 // ScrollTextView's results besides a paint's.
 constexpr int kScrollNoView = -1;
 constexpr int kScrollUnmoved = 1;

@@ -6,6 +6,7 @@ be held open by the wineserver and services it starts.
 """
 
 import argparse
+import html
 import os
 import re
 import shutil
@@ -724,3 +725,228 @@ def seeded_values(**over):
     }
     v.update(over)
     return v
+
+
+# --------------------------------------------------------------- clipboard and printing
+
+
+def xclip_target(target, timeout=10):
+    """The X clipboard's data as target (e.g. text/rtf), or None. A Wine
+    process of the prefix must be alive to serve it."""
+    code, out = run_quiet(["xclip", "-selection", "clipboard", "-o", "-t", target], timeout=timeout)
+    return out if code == 0 else None
+
+
+def pdf_pages(pdf):
+    """The page count pdfinfo reports, or None."""
+    code, out = run_quiet(["pdfinfo", pdf], timeout=30)
+    m = re.search(rb"^Pages:\s+(\d+)", out, re.M) if code == 0 else None
+    return int(m.group(1)) if m else None
+
+
+def pdf_text(pdf, first=None, last=None, raw=False):
+    """pdftotext's UTF-8 text of the PDF (or of pages first..last)."""
+    args = ["pdftotext", "-enc", "UTF-8"] + (["-raw"] if raw else [])
+    if first:
+        args += ["-f", str(first), "-l", str(last or first)]
+    code, out = run_quiet(args + [pdf, "-"], timeout=60)
+    return out.decode("utf-8", "replace") if code == 0 else None
+
+
+def pdf_words(pdf, page=1):
+    """(xMin, yMin, xMax, yMax, word) for every word of one page, from
+    pdftotext -bbox."""
+    code, out = run_quiet(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), pdf, "-"], timeout=60)
+    words = []
+    for m in re.finditer(rb'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>',
+                         out):
+        words.append((float(m.group(1)), float(m.group(2)), float(m.group(3)), float(m.group(4)),
+                      html.unescape(m.group(5).decode("utf-8", "replace"))))
+    return words
+
+
+def without_bidi_controls(text):
+    """text without the embedding and mark characters pdftotext puts around
+    right-to-left and left-to-right runs."""
+    return re.sub("[\u200e\u200f\u202a-\u202e\u2066-\u2069]", "", text)
+
+
+def pdf_page_png(pdf, page, png_stem, dpi=100):
+    """Renders one page to png_stem + '.png' with pdftoppm; the path or None."""
+    code, _ = run_quiet(["pdftoppm", "-r", str(dpi), "-f", str(page), "-l", str(page), "-png", "-singlefile",
+                         pdf, png_stem], timeout=60)
+    return png_stem + ".png" if code == 0 and os.path.exists(png_stem + ".png") else None
+
+
+def hebrew_letters(text):
+    """The Hebrew base letters of text in order (presentation forms
+    decomposed, points and everything else dropped)."""
+    import unicodedata
+    return "".join(c for c in unicodedata.normalize("NFD", text) if "\u05d0" <= c <= "\u05ea")
+
+
+def corpus_source_article(exe, number):
+    """The source lines (kind, text) of an article of the generated sample
+    corpus next to the native tree, or None when it is not there."""
+    src = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(exe))), "native", "corpus-src")
+    path = os.path.join(src, "%04d.txt" % (number if number % 2 else number - 1))
+    if not os.path.exists(path):
+        return None
+    lines, inside = [], False
+    with open(path, encoding="utf-8-sig") as f:
+        for raw in f:
+            line = raw.rstrip("\r\n")
+            if line.startswith("@article "):
+                inside = int(line.split()[1]) == number
+                continue
+            if inside and line.strip() and not line.lstrip().startswith("#"):
+                kind, _, text = line.partition(" ")
+                lines.append((kind, text))
+    return lines
+
+
+def pdf_rtl_letters(pdf, pages=None, line_gap=4.0):
+    """The Hebrew letters of a right-to-left PDF in reading order, from
+    pdftotext's word boxes: lines from the top down, on each line from the
+    right edge leftwards (a box's text runs left to right as drawn). Marks
+    that poppler splits off into boxes of their own carry no letters."""
+    count = pages or pdf_pages(pdf) or 0
+    out = []
+    for page in range(1, count + 1):
+        words = sorted(pdf_words(pdf, page), key=lambda w: w[3])
+        lines = []
+        for w in words:
+            if lines and w[3] - lines[-1][-1][3] <= line_gap:
+                lines[-1].append(w)
+            else:
+                lines.append([w])
+        for line in lines:
+            for w in sorted(line, key=lambda w: -w[2]):
+                out.append(hebrew_letters(w[4])[::-1])
+    return "".join(out)
+
+
+# --------------------------------------------------------------- the index
+
+SECTION_RE = r"^Choose Section$"
+INDENT_PX = 13  # right margin per nesting level of the index tree
+
+# The three 9 x 9 markers of the index tree ("k" black, "." white).
+MARKERS = {
+    "closed": ["kkkkkkkkk", "k.......k", "k...k...k", "k...k...k", "k.kkkkk.k",
+               "k...k...k", "k...k...k", "k.......k", "kkkkkkkkk"],
+    "open": ["kkkkkkkkk", "k.......k", "k.......k", "k.......k", "k.kkkkk.k",
+             "k.......k", "k.......k", "k.......k", "kkkkkkkkk"],
+    "page": [".kkkkk...", ".k...kk..", ".k...k.k.", ".k...kkkk", ".k......k",
+             ".k.kkkk.k", ".k......k", ".k.kkkk.k", ".kkkkkkkk"],
+}
+
+
+def palmdoc_decode(packed, length):
+    out = bytearray()
+    i = 0
+    while i < len(packed) and len(out) < length:
+        c = packed[i]
+        i += 1
+        if c == 0 or 9 <= c <= 0x7F:
+            out.append(c)
+        elif 1 <= c <= 8:
+            out += packed[i:i + c]
+            i += c
+        elif c >= 0xC0:
+            out += bytes([0x20, c ^ 0x80])
+        else:
+            v = (c << 8) | packed[i]
+            i += 1
+            dist, n = (v >> 3) & 0x7FF, (v & 7) + 3
+            for _ in range(n):
+                out.append(out[-dist])
+    return bytes(out[:length])
+
+
+def corpus_index(exe):
+    """The records (id, flags, indent, text) of the index the reader was
+    built with, read from the packed corpus beside its build tree."""
+    path = os.path.join(os.path.dirname(os.path.abspath(exe)), "..", "corpus", "32767.bin")
+    with open(path, "rb") as f:
+        raw = f.read()
+    packed_len = raw[6] << 8 | raw[7]
+    text_len = raw[8] << 8 | raw[9]
+    data = palmdoc_decode(raw[10:10 + packed_len], text_len)
+    records, o = [], 0
+    while o + 4 < len(data) and data[o + 2] != 0:
+        end = data.index(0, o + 4)
+        records.append((data[o] | data[o + 1] << 8, data[o + 2], data[o + 3], data[o + 4:end]))
+        o = end + 1
+    return records
+
+
+def chapter_of(record):
+    return record[0] & 0x3FFF
+
+
+class SectionDialog:
+    """The open Choose Section dialog, placed by the marker its first paint
+    logs: "kelvar: section painted US X Y R" (client origin X Y on screen,
+    the tree's right edge R)."""
+
+    def __init__(self, reader, marker):
+        parts = marker.split()
+        self.reader = reader
+        self.paint_us = int(parts[3])
+        self.origin = (int(parts[4]), int(parts[5]))
+        self.right = int(parts[6])
+        self.wid = wait_window(SECTION_RE, 5)
+        if not self.wid:
+            raise Failed("no Choose Section window")
+
+    @staticmethod
+    def open(reader, keys=("ctrl+d",), timeout=10):
+        s = reader.mark()
+        reader.keys(*keys)
+        m = reader.wait_marker("kelvar: section painted", s, timeout)
+        if not m:
+            raise Failed("the Choose Section dialog did not paint")
+        return SectionDialog(reader, m)
+
+    def shot(self, name=None):
+        """The client area, once two shots in a row agree."""
+        img = None
+        for _ in range(20):
+            full = screenshot(self.wid)
+            x, y, w, h = window_geometry(self.wid)
+            ox, oy = self.origin[0] - x, self.origin[1] - y
+            again = crop(full, ox, oy, w - 2 * ox, h - oy - ox)
+            if img is not None and again.data == img.data:
+                break
+            img = again
+            time.sleep(0.05)
+        if name:
+            save_png(img, os.path.join(self.reader.h.out_dir, name + ".png"))
+        return img
+
+    def markers(self, img, level):
+        """(top row, kind) of each marker at a nesting level, top down."""
+        x0 = self.right - INDENT_PX * level + 4
+        found = []
+        y = 0
+        while y + 9 <= img.height:
+            best = None
+            for kind, rows in MARKERS.items():
+                miss = sum(1 for dy in range(9) for dx in range(9)
+                           if (rows[dy][dx] == "k") != is_dark(*img.px(x0 + dx, y + dy)))
+                if miss <= 2 and (best is None or miss < best[1]):
+                    best = (kind, miss)
+            if best:
+                found.append((y, best[0]))
+                y += 9
+            else:
+                y += 1
+        return found
+
+    def click_marker(self, level, top):
+        x = self.origin[0] + self.right - INDENT_PX * level + 8
+        xdotool("mousemove", x, self.origin[1] + top + 4, "click", 1)
+
+    def gone(self, timeout=5):
+        return window_gone(SECTION_RE, timeout)

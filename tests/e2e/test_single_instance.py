@@ -1,6 +1,8 @@
 """A second copy hands over to the running one and ends with exit code 0:
 with another program in front it brings the first copy's window forward;
-with the first copy in front it sends it command 119 (Choose Section) and waits for the answer."""
+with the first copy in front it sends it command 119, which opens the Choose
+Section dialog, and waits for the answer: it ends only once the dialog is
+closed."""
 
 import time
 
@@ -51,12 +53,22 @@ def body(h):
     res.check("no Choose Section dialog opened",
               not k.window_ids(CHOOSE_SECTION))
 
-    # The first copy in front: the second copy sends it command 119 and
-    # waits for the answer. Choose Section is not built yet, so the command
-    # takes the not-handled path and the second copy ends at once.
+    # The first copy in front: the second copy sends it command 119, which
+    # opens the Choose Section dialog, and waits in SendMessageW until the
+    # dialog is closed.
     first.activate()
     s = first.mark()
     third = h.reader("third").start()
+    painted = first.wait_marker("kelvar: section painted", s, 15)
+    res.check("command 119 from the second copy opens the Choose Section dialog", painted is not None)
+    if painted:
+        dialog = k.SectionDialog(first, painted)
+        time.sleep(1.0)
+        res.check("the second copy waits while the dialog is open", third.alive())
+        k.screenshot(dialog.wid, h.out_dir + "/handed-over-dialog.png")
+        k.activate(dialog.wid)
+        k.xdotool("key", "Escape")
+        res.check("Esc closes the dialog", dialog.gone())
     res.equal("second copy over the first ends with exit code 0", third.wait_exit(15), 0)
     res.check("the first copy received command 119",
               first.wait_marker("kelvar: command 119", s, 2) is not None)

@@ -141,3 +141,23 @@ TEST(FontFaceList, AllocationFailureStopsWithWhatWasCollected) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FontZoom, StepsThroughTheOfferedSizesAndStopsAtBothEnds) {
+    struct Case {
+        int32_t size;
+        int step;
+        int32_t next;
+    } cases[] = {
+        {12, 1, 14}, {12, -1, 11}, {32, 1, 52}, {52, -1, 32},
+        {72, 1, 72},  // the largest offered size stays
+        {10, -1, 10},  // the smallest too
+        {0, 1, 14},   {0, -1, 11},  // the face's default counts as 12
+        {13, 1, 14},  {13, -1, 12},  // a stored size between two offered ones
+        {144, -1, 72}, {5, 1, 10},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ZoomFontSize(c.size, c.step), c.next) << c.size << " " << c.step;
+}
+
+}  // namespace

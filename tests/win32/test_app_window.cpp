@@ -7,18 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/navigation.h"
 #include "app/pane_layout.h"
+#include "app/find_all_win32.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
+#include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
+#include "base/alloc.h"
 #include "base/memory_registry.h"
 #include "base/platform.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
+#include "store/article_store.h"
 #include "base/site.h"
 #include "base/message.h"
 #include "view/text_view.h"
@@ -38,9 +43,31 @@ bool g_quitSeen = false;
 void RecordPaint(uint32_t flags) {
     g_paints.push_back(flags);
 }
+int g_messageAnswer = kMessageOk;
 int RecordMessage(const MessageRequest& m) {
     g_messages.push_back(m);
-    return kMessageOk;
+    return g_messageAnswer;
+}
+
+// Ends the Choose Section dialog that command 119 opens, once it is up.
+int g_sectionDialogs = 0;
+void CALLBACK CancelSectionDialog(HWND, UINT, UINT_PTR, DWORD) {
+    SectionDialogState* s = SectionDialog().active;
+    if (!s || !s->window || !IsWindowVisible(s->window)) return;
+    ++g_sectionDialogs;
+    PostMessageW(s->window, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The search dialog seen over the reader window, closed at once.
+HWND g_searchDialog = nullptr;
+HWND g_searchDialogOwner = nullptr;
+void CALLBACK CancelSearchDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", L"Kelvar (Ostrani)");
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    g_searchDialog = dialog;
+    g_searchDialogOwner = GetWindow(dialog, GW_OWNER);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
 // The reader window under test; the geometry windows are created with it.
@@ -137,6 +164,8 @@ protected:
         g_messages.clear();
         g_commands.clear();
         g_quitSeen = false;
+        g_messageAnswer = kMessageOk;
+        g_sectionDialogs = 0;
         g_reader.instance = GetModuleHandleW(nullptr);
         g_reader.session.lesson = 1;
         const char16_t face[] = u"DejaVu Sans";
@@ -227,7 +256,8 @@ TEST_F(AppWindow, MenuIsAsTabled) {
          {L"&Next Article", 109},
          {nullptr, 0},
          {L"&Search\bAlt+F3", 116},
-         {L"Search A&gain\bF3", 117}},
+         {L"Search A&gain\bF3", 117},
+         {L"Find &All\bShift+F3", 40010}},
         {{L"1/&4 Screen", 414},
          {L"1/&3 Screen", 413},
          {L"1/&2 Screen", 412},
@@ -272,9 +302,9 @@ TEST_F(AppWindow, AcceleratorTable) {
     } want[] = {
         {FCONTROL, 'F', 40006}, {FALT, VK_F3, 116},     {0, VK_F3, 117},      {FCONTROL, 'P', 40008},
         {FCONTROL, 'C', 40007}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119}, {FCONTROL, 'Q', 40005},
-        {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},
+        {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},  {FSHIFT, VK_F3, 40010},
     };
-    ASSERT_EQ(n, 11);
+    ASSERT_EQ(n, 12);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(entries[i].fVirt & ~0x80, FVIRTKEY | FNOINVERT | want[i].mods) << i;
         EXPECT_EQ(entries[i].key, want[i].key) << i;
@@ -380,7 +410,8 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
     ASSERT_NE(Open(500, 400, kReaderClassName), nullptr);
     g_recordedProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingProc)));
-    // In the foreground: command 119, synchronously.
+    const UINT_PTR closer = SetTimer(nullptr, 0, 50, CancelSectionDialog);
+    // In the foreground: command 119, synchronously (its dialog is closed by the timer).
     EXPECT_TRUE(InSomeTry([&] {
         g_commands.clear();
         SetForegroundWindow(window_);
@@ -407,6 +438,8 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
     }));
     DestroyWindow(owned);
     DestroyWindow(other);
+    KillTimer(nullptr, closer);
+    EXPECT_GE(g_sectionDialogs, 1);
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_recordedProc));
 }
 
@@ -606,6 +639,30 @@ TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
 }
 
+// With Ctrl the wheel zooms through the offered sizes and scrolls nothing;
+// each pane keeps its top line.
+TEST_F(AppWindow, CtrlWheelZoomsKeepingEachPanesTopLine) {
+    g_reader.session.font.size = 12;
+    g_reader.session.chosenFontSize = 12;
+    ASSERT_NE(Open(500, 300), nullptr);
+    upper()->firstRow = 6;
+    lower()->firstRow = 3;
+    const int upperTop = TopLineOffset(upper()), lowerTop = TopLineOffset(lower());
+    POINT p{upper()->left + 5, upper()->top + 5};
+    ClientToScreen(window_, &p);
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 14);
+    EXPECT_EQ(upper()->font.size, 14);
+    EXPECT_EQ(lower()->font.size, 14);
+    EXPECT_EQ(TopLineOffset(upper()), upperTop);
+    EXPECT_EQ(TopLineOffset(lower()), lowerTop);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x3FF});
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 11);
+    EXPECT_EQ(TopLineOffset(upper()), upperTop);
+    EXPECT_EQ(g_reader.session.chosenFontSize, 12);  // what Ctrl+0 goes back to
+}
+
 TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
     ASSERT_NE(Open(500, 300), nullptr);
     TextView* u = upper();
@@ -672,9 +729,25 @@ TEST_F(AppWindow, CommandsAndNavigation) {
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});
     HandleCommand(g_reader, IDM_REVERSE);
     EXPECT_FALSE(g_reader.session.flags & kFlagReverse);
-    // Commands of parts still to come are not handled.
-    for (unsigned c : {116u, 117u, 119u, 123u, 40007u, 40008u, 40009u, 1u, 4242u})
-        EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
+    // Search Again without a search string does nothing; Search opens the
+    // dialog over the window (closed here with Esc).
+    g_paints.clear();
+    EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH_AGAIN), 0);
+    EXPECT_TRUE(g_paints.empty());
+    g_searchDialog = nullptr;
+    SetTimer(nullptr, 0, 50, CancelSearchDialog);
+    EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH), 0);
+    EXPECT_NE(g_searchDialog, nullptr);
+    EXPECT_EQ(g_searchDialogOwner, window_);
+    // Copy puts the current pane on the clipboard (RTF in Unicode mode).
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    EXPECT_EQ(HandleCommand(g_reader, IDM_COPY), 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"Rich Text Format")));
+    // Commands the reader does not know are not handled.
+    for (unsigned c : {1u, 4242u}) EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
     // Exit destroys the window and ends the run.
     HandleCommand(g_reader, IDM_EXIT);
     EXPECT_FALSE(IsWindow(window_));
@@ -682,6 +755,105 @@ TEST_F(AppWindow, CommandsAndNavigation) {
     EXPECT_TRUE(g_reader.session.quitting);
     Pump();
     EXPECT_TRUE(g_quitSeen);
+}
+
+// Search Again and Enter over the real text: a hit brings its pair into the
+// panes and makes its pane current; a word found nowhere says so, owned by
+// the window.
+TEST_F(AppWindow, SearchAgainAndEnterRunTheStoredSearch) {
+    g_reader.session.lesson = 7;
+    ASSERT_NE(Open(800, 600), nullptr);
+    AddBookmark(&g_reader.session.bookmarks, 9);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    // The heading's letters of chapter 9 in stored order: found there first,
+    // as no earlier text holds the whole heading of another chapter.
+    uint8_t* nine = LoadArticle(9, nullptr);
+    ASSERT_NE(nine, nullptr);
+    std::memset(g_reader.session.searchString, 0, sizeof g_reader.session.searchString);
+    int n = 0;
+    for (const uint8_t* c = nine + 2; *c && n < 33; ++c)
+        if (*c < 0x15 || *c > 0x1F) g_reader.session.searchString[n++] = *c;
+    PlainFree(nine);
+    g_paints.clear();
+    EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH_AGAIN), 0);
+    EXPECT_EQ(g_reader.session.lesson, 9);
+    EXPECT_EQ(g_reader.session.currentView, upper());
+    EXPECT_NE(upper()->hitStart, 0);
+    EXPECT_EQ(CurrentBar(g_reader), UpperBar(g_reader));
+    EXPECT_FALSE(g_paints.empty());
+    EXPECT_TRUE(g_messages.empty());
+    // The Bookmark mark follows the hit's chapter.
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    // Nothing anywhere: "Not Found!", nothing moves.
+    std::memcpy(g_reader.session.searchString, "98765", 6);
+    EXPECT_EQ(Key(VK_RETURN), 0);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"Not Found!");
+    EXPECT_EQ(g_messages[0].caption, u"Kelvar (Ostrani)");
+    EXPECT_EQ(g_messages[0].owner, window_);
+    EXPECT_EQ(g_reader.session.lesson, 9);
+    Close();
+}
+
+// Find All: the list of every hit, its keys, Enter showing a hit as Search
+// Again shows one, Esc; a word found nowhere says "Not Found!".
+TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
+    g_reader.session.lesson = 1;
+    ASSERT_NE(Open(800, 600), nullptr);
+    // A word of chapter 3's heading, found in several articles.
+    uint8_t* three = LoadArticle(3, nullptr);
+    ASSERT_NE(three, nullptr);
+    std::memset(g_reader.session.searchString, 0, sizeof g_reader.session.searchString);
+    int n = 0;
+    for (const uint8_t* c = three + 2; *c && *c != ' ' && n < 33; ++c)
+        if (*c < 0x15 || *c > 0x1F) g_reader.session.searchString[n++] = *c;
+    PlainFree(three);
+
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FIND_ALL), 0);
+    HWND list = FindAllWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GetWindow(list, GW_OWNER), window_);
+    const int rows = FindAllRowCount();
+    ASSERT_GT(rows, 2);
+    wchar_t title[64];
+    GetWindowTextW(list, title, 64);
+    EXPECT_EQ(std::wstring(title), L"Find All - " + std::to_wstring(rows) + L" hits");
+    EXPECT_EQ(FindAllSelection(), 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_UP, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(FindAllSelection(), 2);
+    SendMessageW(list, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(FindAllSelection(), rows - 1);
+    SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_GT(FindAllSelection(), 0);
+    SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+
+    g_paints.clear();
+    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    TextView* pane = CurrentPaneView(g_reader.session);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->hitStart, 0);
+    EXPECT_LT(pane->hitStart, pane->hitEnd);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});  // one repaint, as Search Again's
+    EXPECT_EQ(FindAllWindow(), list);  // stays open for the next pick
+    Pump();
+
+    SendMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(FindAllWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_NE(g_registry.Find(u"Software\\Halvenet\\Kelvar (Ostrani)", u"FindAllWidth"), nullptr);
+
+    std::memcpy(g_reader.session.searchString, "98765", 6);
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FIND_ALL), 0);
+    EXPECT_EQ(FindAllWindow(), nullptr);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"Not Found!");
+    Close();
 }
 
 TEST_F(AppWindow, StoredArticle2000) {
@@ -735,6 +907,89 @@ TEST_F(AppWindow, MessagesAfterSaveAndQuitLeaveTheViewsAlone) {
     EXPECT_TRUE(g_paints.empty());
     Close();
     EXPECT_TRUE(g_quitSeen);
+}
+
+// --- the index and bookmarks ---
+
+TEST_F(AppWindow, BookmarkCommandItsMarkAndTheStoredList) {
+    const char16_t* key = u"Software\\Halvenet\\Kelvar (Ostrani)";
+    const uint8_t stored[] = {3, 0, 0, 0};
+    g_registry.Put(key, u"Bookmarks", kRegBinary, stored, sizeof stored);
+    g_registry.PutString(key, u"FontName", u"DejaVu Sans");
+    g_registry.PutDword(key, u"Lesson", 3);
+    ResetReader();
+    g_reader.instance = GetModuleHandleW(nullptr);
+    window_ = StartReader(g_reader, SW_SHOWNORMAL);
+    ASSERT_NE(window_, nullptr);
+    Pump();
+    // Loaded with the settings; the mark set at creation and on every move.
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    HandleCommand(g_reader, IDM_NEXT_ARTICLE);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    EXPECT_EQ(HandleCommand(g_reader, IDM_BOOKMARK), 0);  // bookmarks 5, no question
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    EXPECT_TRUE(g_messages.empty());
+    // No keeps it; Cancel removes it and asks no more in this run.
+    g_messageAnswer = kMessageNo;
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"Remove Bookmark?\n\nCancel - Don't ask again");
+    EXPECT_EQ(g_messages[0].caption, u"Bookmark");
+    EXPECT_EQ(g_messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(g_messages[0].owner, window_);
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    g_messageAnswer = kMessageCancel;
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    EXPECT_EQ(g_messages.size(), 2u);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    HandleCommand(g_reader, IDM_BOOKMARK);
+    HandleCommand(g_reader, IDM_PREVIOUS_ARTICLE);
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    // Written back whole at exit: 3, then 5.
+    Close();
+    const MemoryRegistry::Value* value = g_registry.Find(key, u"Bookmarks");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->type, kRegBinary);
+    EXPECT_EQ(value->data, (std::vector<uint8_t>{3, 0, 5, 0, 0, 0}));
+    EXPECT_EQ(g_reader.session.bookmarks.entries, nullptr);
+}
+
+// Inside the dialog: a second 119 does nothing; then a click on the
+// bookmark line (the first chapter line of the tree).
+int g_choiceTicks = 0;
+bool g_openedTwice = false;
+void CALLBACK ClickBookmarkLine(HWND, UINT, UINT_PTR, DWORD) {
+    SectionDialogState* s = SectionDialog().active;
+    if (!s || !s->window || !IsWindowVisible(s->window) || ++g_choiceTicks != 2) return;
+    HandleCommand(g_reader, IDM_CHOOSE_ARTICLE);
+    g_openedTwice = SectionDialog().active != s;
+    const IndexLine& line = s->view->lines[1];
+    PostMessageW(s->window, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(line.x + line.extent / 2, s->view->lines[0].height + line.height / 2));
+}
+
+TEST_F(AppWindow, ChooseArticleMovesToTheChapterClicked) {
+    ASSERT_NE(Open(600, 400), nullptr);
+    AddBookmark(&g_reader.session.bookmarks, 41);
+    g_choiceTicks = 0;
+    g_openedTwice = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, ClickBookmarkLine);
+    g_paints.clear();
+    EXPECT_EQ(HandleCommand(g_reader, IDM_CHOOSE_ARTICLE), 0);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(g_openedTwice);
+    EXPECT_EQ(g_reader.session.lesson, 41);
+    EXPECT_NE(std::find(g_paints.begin(), g_paints.end(), 0x1FFu), g_paints.end());
+    EXPECT_EQ(SectionDialog().active, nullptr);
+    // Cancelled: nothing moves.
+    const UINT_PTR closer = SetTimer(nullptr, 0, 50, CancelSectionDialog);
+    HandleCommand(g_reader, IDM_CHOOSE_ARTICLE);
+    KillTimer(nullptr, closer);
+    EXPECT_EQ(g_reader.session.lesson, 41);
+    EXPECT_EQ(g_sectionDialogs, 1);
 }
 
 }  // namespace

@@ -1,0 +1,511 @@
+#include "app/find_all_win32.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "app/reader_search_win32.h"
+#include "app/reader_window_win32.h"
+#include "app/trace_win32.h"
+#include "search/find_all.h"
+#include "search/search_walk.h"
+#include "settings/settings_store.h"
+#include "settings/stored_checks.h"
+#include "store/article_store.h"
+#include "view/gdi_surface_win32.h"
+#include "view/text_view.h"
+
+namespace {
+
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 400;
+constexpr int kMargin = 6;
+constexpr int kTagWidth = 96;
+constexpr COLORREF kSelectedBack = RGB(204, 232, 255);
+constexpr COLORREF kRuleColour = RGB(224, 224, 224);
+
+// The one results window and what it shows.
+struct FindAllState {
+    HWND window = nullptr;
+    ReaderWindow* reader = nullptr;
+    std::vector<FoundRow> rows;
+    int selected = 0;
+    int top = 0;  // first row shown
+    int rowHeight = 20;
+    GdiSurface surface{nullptr};
+    TextView* view = nullptr;  // the pane font's glyph tables and drawing; never holds a text
+    LONGLONG startTicks = 0;   // the command's time, until the first paint
+};
+
+FindAllState& State() {
+    static FindAllState state;
+    return state;
+}
+
+LONGLONG Now() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+long Micros(LONGLONG ticks) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return long(ticks * 1000000 / (f.QuadPart ? f.QuadPart : 1));
+}
+
+int VisibleRows(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return std::max(1, int(client.bottom - client.top) / std::max(1, State().rowHeight));
+}
+
+void UpdateBar(HWND window) {
+    FindAllState& st = State();
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = std::max(0, int(st.rows.size()) - 1);
+    info.nPage = UINT(VisibleRows(window));
+    info.nPos = st.top;
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+void ScrollTo(HWND window, int top) {
+    FindAllState& st = State();
+    const int most = std::max(0, int(st.rows.size()) - VisibleRows(window));
+    top = std::clamp(top, 0, most);
+    if (top == st.top) return;
+    st.top = top;
+    UpdateBar(window);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void Select(HWND window, int row) {
+    FindAllState& st = State();
+    if (st.rows.empty()) return;
+    row = std::clamp(row, 0, int(st.rows.size()) - 1);
+    st.selected = row;
+    const int shown = VisibleRows(window);
+    if (row < st.top)
+        ScrollTo(window, row);
+    else if (row >= st.top + shown)
+        ScrollTo(window, row - shown + 1);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void GoToSelected() {
+    FindAllState& st = State();
+    if (!st.reader || st.selected < 0 || st.selected >= int(st.rows.size())) return;
+    const FoundHit& hit = st.rows[size_t(st.selected)].hit;
+    const bool shown = ShowReaderFoundHit(*st.reader, hit);
+    TraceMarker("find all shows %d article %u at %u%s", st.selected, unsigned(hit.article),
+                unsigned(hit.hitStart), shown ? "" : " (not shown)");
+}
+
+// Width of display-order codes in the selected style's glyph table.
+int32_t CodesWidth(const uint8_t* codes, int32_t count) {
+    int32_t width = 0x7FFFFFF, n = count;
+    SumGlyphWidths(State().view->widths, codes, &width, &n);
+    return width;
+}
+
+// The most codes of codes[begin, end) that fit allowance, taken from the end
+// (in display order the end is where reading starts).
+int32_t FitFromEnd(const uint8_t* codes, int32_t begin, int32_t end, int32_t allowance) {
+    int32_t start = end;
+    while (start > begin && CodesWidth(codes + start - 1, end - start + 1) <= allowance) --start;
+    return start;
+}
+
+// Draws codes right-aligned in [left, right), the reading start kept when
+// they do not fit; returns the left edge of what was drawn.
+int DrawRightAligned(const uint8_t* codes, int32_t count, int left, int right, int y, int height) {
+    if (count <= 0 || right <= left) return right;
+    const int32_t start = FitFromEnd(codes, 0, count, right - left);
+    const int32_t w = CodesWidth(codes + start, count - start);
+    DrawRun(State().view, codes + start, count - start, right - w, y, w, height);
+    return right - w;
+}
+
+// The context right-aligned in [left, right) with the hit on yellow; when it
+// does not fit, words are dropped from both ends, the hit kept in sight.
+void DrawContext(HDC dc, const FoundRow& row, int left, int right, int y, int height) {
+    const uint8_t* c = row.context.data();
+    int32_t begin = 0, end = int32_t(row.context.size());
+    const int32_t ms = std::clamp(row.markStart, 0, end), me = std::clamp(row.markEnd, ms, end);
+    const int room = right - left;
+    while (end > begin && CodesWidth(c + begin, end - begin) > room) {
+        // Drop from the longer side around the hit.
+        if (ms - begin > end - me)
+            ++begin;
+        else if (end > me)
+            --end;
+        else
+            ++begin;
+    }
+    if (end <= begin) return;
+    TextView* view = State().view;
+    int x = right - CodesWidth(c + begin, end - begin);
+    auto part = [&](int32_t from, int32_t to, bool marked) {
+        if (to <= from) return;
+        const int32_t w = CodesWidth(c + from, to - from);
+        if (marked) {
+            RECT box{x, y, x + w, y + height};
+            HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+            if (yellow) {
+                FillRect(dc, &box, yellow);
+                DeleteObject(yellow);
+            }
+            const Colour old = view->dc->SetTextColour(kColourBlue);
+            DrawRun(view, c + from, to - from, x, y, w, height);
+            view->dc->SetTextColour(old);
+        } else {
+            DrawRun(view, c + from, to - from, x, y, w, height);
+        }
+        x += w;
+    };
+    part(begin, std::max(begin, ms), false);
+    part(std::max(begin, ms), std::min(end, me), true);
+    part(std::min(end, me), end, false);
+}
+
+void PaintRows(HDC dc, const RECT& client) {
+    FindAllState& st = State();
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (!st.view) return;
+    st.surface.set_dc(dc);
+    FontHandle old = SelectStyle(st.view, kStylePlain | kStyleSetColour);
+    SetBkMode(dc, TRANSPARENT);
+    HFONT tagFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const int width = client.right - client.left;
+    const int headingWidth = width * 3 / 10;
+    for (int i = st.top; i < int(st.rows.size()); ++i) {
+        const int y = (i - st.top) * st.rowHeight;
+        if (y >= client.bottom) break;
+        const FoundRow& row = st.rows[size_t(i)];
+        RECT box{0, y, width, y + st.rowHeight};
+        if (i == st.selected) {
+            HBRUSH back = CreateSolidBrush(kSelectedBack);
+            if (back) {
+                FillRect(dc, &box, back);
+                DeleteObject(back);
+            }
+        }
+        const int textY = y + 3, textH = st.rowHeight - 6;
+        int right = width - kMargin;
+        DrawRightAligned(row.heading.data(), int32_t(row.heading.size()), right - headingWidth, right, textY,
+                         textH);
+        right -= headingWidth + kMargin;
+        // Which pane the hit is in, in the menus' language.
+        RECT tag{right - kTagWidth, y, right, y + st.rowHeight};
+        HGDIOBJ previous = SelectObject(dc, tagFont);
+        const COLORREF oldColour = SetTextColor(dc, RGB(96, 96, 96));
+        DrawTextW(dc, row.hit.article % 2 ? L"chapter" : L"commentary", -1, &tag,
+                  DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        SetTextColor(dc, oldColour);
+        SelectObject(dc, previous);
+        right -= kTagWidth + kMargin;
+        DrawContext(dc, row, kMargin, right, textY, textH);
+        HPEN rule = CreatePen(PS_SOLID, 1, kRuleColour);
+        if (rule) {
+            HGDIOBJ oldPen = SelectObject(dc, rule);
+            MoveToEx(dc, 0, y + st.rowHeight - 1, nullptr);
+            LineTo(dc, width, y + st.rowHeight - 1);
+            SelectObject(dc, oldPen);
+            DeleteObject(rule);
+        }
+        if (i == st.selected && GetFocus() == st.window) DrawFocusRect(dc, &box);
+    }
+    if (old) st.surface.SelectFontHandle(old);
+    st.surface.set_dc(nullptr);
+}
+
+void OnPaint(HWND window) {
+    FindAllState& st = State();
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (!dc) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    // Off screen, then one copy: no row is seen half drawn.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom))
+                            : nullptr;
+    if (memory && bitmap) {
+        HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+        PaintRows(memory, client);
+        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, oldBitmap);
+    } else {
+        PaintRows(dc, client);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    EndPaint(window, &ps);
+    if (st.startTicks) {
+        TraceMarker("find all %d painted in %ld us", int(st.rows.size()), Micros(Now() - st.startTicks));
+        st.startTicks = 0;
+    }
+}
+
+void SetTitle(HWND window) {
+    const size_t n = State().rows.size();
+    wchar_t title[64];
+    wsprintfW(title, n == 1 ? L"Find All - 1 hit" : L"Find All - %u hits", unsigned(n));
+    SetWindowTextW(window, title);
+}
+
+// The row height of the pane font's plain style, with room above and below.
+void MeasureRows(HWND window) {
+    FindAllState& st = State();
+    if (!st.view) return;
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    st.surface.set_dc(dc);
+    FontHandle old = SelectStyle(st.view, kStylePlain);
+    TextMetrics tm{};
+    if (st.surface.GetMetrics(&tm)) st.rowHeight = std::max(16, int(tm.tmHeight) + 6);
+    if (old) st.surface.SelectFontHandle(old);
+    st.surface.set_dc(nullptr);
+    ReleaseDC(window, dc);
+}
+
+void SavePlacement(HWND window) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(window, &placement)) return;
+    const RECT& r = placement.rcNormalPosition;
+    WriteSettingDword(u"FindAllLeft", uint32_t(r.left));
+    WriteSettingDword(u"FindAllTop", uint32_t(r.top));
+    WriteSettingDword(u"FindAllWidth", uint32_t(r.right - r.left));
+    WriteSettingDword(u"FindAllHeight", uint32_t(r.bottom - r.top));
+}
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    auto* areas = reinterpret_cast<std::vector<PlacementRect>*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info))
+        areas->push_back(PlacementRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
+    return TRUE;
+}
+
+// The stored place when it can be used, else centred on the main window.
+RECT InitialPlacement(HWND owner) {
+    const int32_t left = ReadSettingInt(u"FindAllLeft", 0), top = ReadSettingInt(u"FindAllTop", 0);
+    const int32_t width = ReadSettingInt(u"FindAllWidth", 0), height = ReadSettingInt(u"FindAllHeight", 0);
+    std::vector<PlacementRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    const Placement p = CheckPlacement(left, top, width, height, SW_SHOWNORMAL, SW_SHOWNORMAL, areas.data(),
+                                       int(areas.size()));
+    if (p.move) return RECT{p.left, p.top, p.left + p.width, p.top + p.height};
+    RECT main{};
+    GetWindowRect(owner, &main);
+    const int x = main.left + (main.right - main.left - kDefaultWidth) / 2;
+    const int y = main.top + (main.bottom - main.top - kDefaultHeight) / 2;
+    return RECT{x, y, x + kDefaultWidth, y + kDefaultHeight};
+}
+
+LRESULT CALLBACK FindAllProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    FindAllState& st = State();
+    switch (message) {
+        case WM_PAINT:
+            OnPaint(window);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers the whole client area
+        case WM_SIZE:
+            UpdateBar(window);
+            ScrollTo(window, st.top);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS;
+        case WM_KEYDOWN: {
+            const int page = std::max(1, VisibleRows(window) - 1);
+            switch (wParam) {
+                case VK_UP:
+                    Select(window, st.selected - 1);
+                    return 0;
+                case VK_DOWN:
+                    Select(window, st.selected + 1);
+                    return 0;
+                case VK_PRIOR:
+                    Select(window, st.selected - page);
+                    return 0;
+                case VK_NEXT:
+                    Select(window, st.selected + page);
+                    return 0;
+                case VK_HOME:
+                    Select(window, 0);
+                    return 0;
+                case VK_END:
+                    Select(window, int(st.rows.size()) - 1);
+                    return 0;
+                case VK_RETURN:
+                    GoToSelected();
+                    return 0;
+                case VK_ESCAPE:
+                    DestroyWindow(window);
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            SetFocus(window);
+            const int row = st.top + short(HIWORD(lParam)) / std::max(1, st.rowHeight);
+            if (row < int(st.rows.size())) {
+                Select(window, row);
+                if (message == WM_LBUTTONDBLCLK) GoToSelected();
+            }
+            return 0;
+        }
+        case WM_MOUSEWHEEL:
+            ScrollTo(window, st.top - 3 * short(HIWORD(wParam)) / WHEEL_DELTA);
+            return 0;
+        case WM_VSCROLL: {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_TRACKPOS;
+            GetScrollInfo(window, SB_VERT, &info);
+            const int page = std::max(1, VisibleRows(window) - 1);
+            switch (LOWORD(wParam)) {
+                case SB_LINEUP:
+                    ScrollTo(window, st.top - 1);
+                    break;
+                case SB_LINEDOWN:
+                    ScrollTo(window, st.top + 1);
+                    break;
+                case SB_PAGEUP:
+                    ScrollTo(window, st.top - page);
+                    break;
+                case SB_PAGEDOWN:
+                    ScrollTo(window, st.top + page);
+                    break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION:
+                    ScrollTo(window, info.nTrackPos);
+                    break;
+                case SB_TOP:
+                    ScrollTo(window, 0);
+                    break;
+                case SB_BOTTOM:
+                    ScrollTo(window, int(st.rows.size()));
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        }
+        case WM_COMMAND:
+            // Accelerators translated while the list has the focus are the
+            // main window's commands.
+            if (st.reader && st.reader->mainWindow) return SendMessageW(st.reader->mainWindow, message, wParam, lParam);
+            return 0;
+        case WM_DESTROY:
+            SavePlacement(window);
+            if (st.view) DestroyTextView(st.view, true);
+            st.view = nullptr;
+            st.rows.clear();
+            st.rows.shrink_to_fit();
+            st.window = nullptr;
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterFindAllClass(HINSTANCE instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(instance, kFindAllClassName, &wc)) return true;
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = FindAllProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.lpszClassName = kFindAllClassName;
+    return RegisterClassExW(&wc) != 0;
+}
+
+}  // namespace
+
+int RunFindAll(ReaderWindow& reader, HWND owner) {
+    ReaderSession& s = reader.session;
+    if (s.quitting || s.searchString[0] == 0) return 0;
+    const LONGLONG t0 = Now();
+    std::vector<FoundRow> rows;
+    const int n = FindAllHits(
+        s.searchString, s.bottomSection, ReaderSearchCache(reader),
+        [](void*, int32_t number) -> uint8_t* { return LoadArticle(number, nullptr); }, nullptr, &rows);
+    TraceMarker("find all %d in %ld us", n, Micros(Now() - t0));
+    if (n < 0) {
+        MessageRequest box;
+        box.text = u"There is not enough memory to search.";
+        box.caption = u"Kelvar (Ostrani)";
+        box.icon = MessageIcon::Error;
+        box.owner = owner;
+        ShowMessage(box);
+        return -1;
+    }
+    if (n == 0) {
+        ShowSearchNotFound(owner);
+        return 0;
+    }
+
+    FindAllState& st = State();
+    st.reader = &reader;
+    st.rows = std::move(rows);
+    st.selected = 0;
+    st.top = 0;
+    st.startTicks = t0;
+    HINSTANCE instance = reader.instance ? reader.instance : GetModuleHandleW(nullptr);
+    if (!st.window) {
+        if (!RegisterFindAllClass(instance)) return -1;
+        const RECT r = InitialPlacement(reader.mainWindow);
+        st.window = CreateWindowExW(WS_EX_WINDOWEDGE, kFindAllClassName, L"Find All",
+                                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VSCROLL,
+                                    r.left, r.top, r.right - r.left, r.bottom - r.top, reader.mainWindow,
+                                    nullptr, instance, nullptr);
+        if (!st.window) {
+            st.rows.clear();
+            return -1;
+        }
+        const Rect none{0, 0, 0, 0};
+        st.view = CreateTextView(&st.surface, &none, s.font, 0);
+    } else if (st.view) {
+        ReplaceTextViewFont(st.view, s.font);
+    }
+    if (st.view) st.view->reverse = false;  // rows are drawn code by code in display order
+    MeasureRows(st.window);
+    SetTitle(st.window);
+    UpdateBar(st.window);
+    ShowWindow(st.window, SW_SHOWNORMAL);
+    SetForegroundWindow(st.window);
+    SetFocus(st.window);
+    InvalidateRect(st.window, nullptr, FALSE);
+    UpdateWindow(st.window);
+    return n;
+}
+
+HWND FindAllWindow() {
+    return State().window;
+}
+
+int FindAllRowCount() {
+    return State().window ? int(State().rows.size()) : -1;
+}
+
+int FindAllSelection() {
+    return State().window ? State().selected : -1;
+}

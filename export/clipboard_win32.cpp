@@ -1,0 +1,173 @@
+#include "export/clipboard_win32.h"
+
+#include <cstring>
+
+#include "base/alloc.h"
+#include "base/message.h"
+#include "export/clipboard_text.h"
+#include "export/rtf_writer.h"
+
+namespace {
+
+constexpr int kOpenTries = 10;
+constexpr DWORD kOpenRetryMs = 10;
+constexpr UINT kBlockFlags = GMEM_MOVEABLE | GMEM_DDESHARE;
+
+// Another program may hold the clipboard for a moment.
+bool OpenClipboardSoon(HWND owner) {
+    for (int i = 0; i < kOpenTries; ++i) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(kOpenRetryMs);
+    }
+    return false;
+}
+
+void TellTooLarge(HWND owner) {
+    MessageRequest box;
+    box.text = u"The clipboard holds too much to append to. It was left as it was.";
+    box.caption = u"Error";
+    box.owner = owner;
+    ShowMessage(box);
+}
+
+// Reads the old data for an append; false when the append must give up.
+bool OldContents(HWND owner, UINT format, ClipboardCopy* old, int* failure) {
+    *old = ReadClipboard(owner, format);
+    switch (old->status) {
+        case kReadDone:
+        case kReadNoData:
+            return true;
+        case kReadTooLarge:
+            TellTooLarge(owner);
+            *failure = kCopyOldTooLarge;
+            return false;
+        case kReadNoMemory:
+            *failure = kCopyNoMemory;
+            return false;
+        default:
+            *failure = kCopyNotOpened;
+            return false;
+    }
+}
+
+// A movable, shareable block of size bytes filled by write; nullptr when it
+// cannot be had.
+template <typename Write>
+HGLOBAL MakeBlock(uint32_t size, Write&& write) {
+    if (size == 0) return nullptr;
+    HGLOBAL block = GlobalAlloc(kBlockFlags, size);
+    if (!block) return nullptr;
+    auto* out = static_cast<uint8_t*>(GlobalLock(block));
+    if (!out) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    write(out);
+    GlobalUnlock(block);
+    return block;
+}
+
+// Empties the clipboard and hands it the block; the block is freed when the
+// clipboard does not take it.
+int SetBlock(HWND owner, UINT format, HGLOBAL block) {
+    if (!OpenClipboardSoon(owner)) {
+        GlobalFree(block);
+        return kCopyNotOpened;
+    }
+    EmptyClipboard();
+    const bool set = SetClipboardData(format, block) != nullptr;
+    CloseClipboard();
+    if (!set) {
+        GlobalFree(block);
+        return kCopyNotSet;
+    }
+    return kCopyDone;
+}
+
+}  // namespace
+
+ClipboardCopy ReadClipboard(HWND owner, UINT format) {
+    ClipboardCopy copy{kReadNoData, nullptr, 0};
+    const UINT f = format ? format : CF_UNICODETEXT;
+    if (!OpenClipboardSoon(owner)) {
+        copy.status = kReadNotOpened;
+        return copy;
+    }
+    HANDLE data = GetClipboardData(f);
+    if (data) {
+        const SIZE_T size = GlobalSize(data);
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(data));
+        if (!p) {
+            copy.status = size ? kReadUnlockable : kReadNoData;
+        } else {
+            const uint32_t length = ClipboardDataLength(p, size, f == CF_UNICODETEXT);
+            if (length > kMaxClipboardRead) {
+                copy.status = kReadTooLarge;
+            } else if ((copy.bytes = static_cast<uint8_t*>(AllocOrAbort(length ? length : 1)))) {
+                if (length) std::memcpy(copy.bytes, p, length);
+                copy.length = length;
+                copy.status = kReadDone;
+            } else {
+                copy.status = kReadNoMemory;
+            }
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return copy;
+}
+
+int PutClipboardText(HWND owner, const char16_t* units, bool append) {
+    ClipboardCopy old{kReadNoData, nullptr, 0};
+    int failure = kCopyDone;
+    if (append && !OldContents(owner, CF_UNICODETEXT, &old, &failure)) return failure;
+    HGLOBAL block = MakeBlock(UnicodeBlockSize(old.length, units),
+                              [&](uint8_t* out) { WriteUnicodeBlock(old.bytes, old.length, units, out); });
+    PlainFree(old.bytes);
+    if (!block) return kCopyNoMemory;
+    return SetBlock(owner, CF_UNICODETEXT, block);
+}
+
+int PutClipboardRtf(HWND owner, const char16_t* units, bool append) {
+    const UINT format = RegisterClipboardFormatW(kRtfFormatName);
+    if (!format) return kCopyNotSet;
+    ClipboardCopy old{kReadNoData, nullptr, 0};
+    int failure = kCopyDone;
+    if (append && !OldContents(owner, format, &old, &failure)) return failure;
+    uint32_t bodyLength = 0;
+    char* body = RtfBody(units, &bodyLength);
+    if (!body) {
+        PlainFree(old.bytes);
+        return kCopyNoMemory;
+    }
+    const RtfBlockPlan plan = PlanRtfBlock(old.bytes, old.length, bodyLength);
+    HGLOBAL block =
+        MakeBlock(plan.size, [&](uint8_t* out) { WriteRtfBlock(plan, old.bytes, body, bodyLength, out); });
+    PlainFree(old.bytes);
+    PlainFree(body);
+    if (!block) return kCopyNoMemory;
+    return SetBlock(owner, format, block);
+}
+
+int CopyPane(const CopyRequest& request, bool append) {
+    if (!request.text) return kCopyNothing;
+    const uint32_t bytes = PlainTextSize(request.text, request.size);
+    if (bytes == 0) return kCopyNothing;
+    auto* buffer = static_cast<char16_t*>(AllocOrAbort(bytes));
+    if (!buffer) return kCopyNoMemory;
+    int result = kCopyOverflow;
+    switch (RenderPlainText(request.text, request.size, ClipboardRenderMode(request.mode), buffer, bytes,
+                            request.owner)) {
+        case kRenderDone:
+            result = ClipboardIsUnicode(request.mode) ? PutClipboardRtf(request.owner, buffer, append)
+                                                      : PutClipboardText(request.owner, buffer, append);
+            break;
+        case kRenderNoMemory:
+            result = kCopyNoMemory;
+            break;
+        default:
+            break;
+    }
+    PlainFree(buffer);
+    return result;
+}

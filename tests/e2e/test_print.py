@@ -1,0 +1,246 @@
+"""Ctrl+P on the commentary pane prints every page of the longest commentary
+through a CUPS queue that writes PDF (cups-pdf): the PDF has as many pages as
+the reader printed, each with the header label and the footer with its page
+number. The queue's name is longer than the 31 characters a DEVMODE keeps,
+so the printer is opened by the name the dialog's DEVNAMES gives. Cancel in
+the page setup prints nothing. A stored printer that no longer exists is
+dropped and the dialog asked again without it.
+
+The test starts cupsd itself (unless one is running) and ends it by its PID;
+the queue it adds is removed again."""
+
+import glob
+import os
+import pwd
+import shutil
+import subprocess
+import time
+
+import kelvar_e2e as k
+
+QUEUE = "Kelvar-Test-PDF-Printer-With-A-Long-Name"
+PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+# cups-pdf writes to "Out ${HOME}/PDF" of the job's user, the home in passwd.
+PDF_DIR = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
+FOOTER = "www.halvenet.example -- Kelvaros"
+SEED = k.seeded_values(Lesson=607, FontName="DejaVu Sans", FontSize=12, FontAsciiBase=1488)
+
+
+class Cups:
+    """A CUPS scheduler for the test, and the PDF queue on it."""
+
+    def __init__(self, out_dir):
+        self.out_dir = out_dir
+        self.proc = None
+        self.old_default = None
+
+    def running(self):
+        code, out = k.run_quiet(["lpstat", "-r"], timeout=10)
+        return code == 0 and b"is running" in out and b"not running" not in out
+
+    def start(self):
+        if not self.running():
+            os.makedirs("/run/cups", exist_ok=True)
+            log = open(os.path.join(self.out_dir, "cupsd.log"), "wb")
+            self.proc = subprocess.Popen(["/usr/sbin/cupsd", "-f"], stdout=log, stderr=log,
+                                         stdin=subprocess.DEVNULL)
+            log.close()
+            deadline = time.monotonic() + 10
+            while not self.running():
+                if time.monotonic() > deadline or self.proc.poll() is not None:
+                    raise k.Failed("cupsd did not start")
+                time.sleep(0.1)
+        code, out = k.run_quiet(["lpstat", "-d"], timeout=10)
+        text = out.decode("utf-8", "replace")
+        if ":" in text:
+            self.old_default = text.split(":", 1)[1].strip() or None
+        for args in (["lpadmin", "-p", QUEUE, "-E", "-v", "cups-pdf:/", "-P", PPD], ["lpadmin", "-d", QUEUE]):
+            code, _ = k.run_quiet(args, timeout=30)
+            if code != 0:
+                raise k.Failed("%s failed" % " ".join(args))
+
+    def jobs(self):
+        code, out = k.run_quiet(["lpstat", "-o", QUEUE], timeout=10)
+        return out.decode("utf-8", "replace").strip()
+
+    def stop(self):
+        k.run_quiet(["lpadmin", "-x", QUEUE], timeout=30)
+        if self.old_default:
+            k.run_quiet(["lpadmin", "-d", self.old_default], timeout=30)
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+
+def pdfs():
+    return {p: os.path.getmtime(p) for p in glob.glob(os.path.join(PDF_DIR, "*.pdf"))}
+
+
+def new_pdf(before, cups=None, timeout=60):
+    """The newest PDF that was not there before, once the queue is empty and
+    its size holds still."""
+    deadline = time.monotonic() + timeout
+    while cups and cups.jobs() and time.monotonic() < deadline:
+        time.sleep(0.3)
+    while time.monotonic() < deadline:
+        fresh = [p for p, t in pdfs().items() if p not in before or t > before[p]]
+        if fresh:
+            path = max(fresh, key=os.path.getmtime)
+            size = -1
+            while time.monotonic() < deadline:
+                now = os.path.getsize(path)
+                if now == size and now > 0:
+                    return path
+                size = now
+                time.sleep(0.5)
+        time.sleep(0.2)
+    return None
+
+
+def page_setup(r, key):
+    """Opens the page setup with Ctrl+P and answers it with key."""
+    s = r.mark()
+    r.keys("ctrl+p")
+    wid = k.wait_window(r"^Setup Page$", 15)
+    if not wid:
+        return s, False
+    # Focused from outside first: keys sent to a window that lacks the
+    # focus are dropped now and then.
+    for _ in range(3):
+        time.sleep(0.3)
+        k.activate(wid)
+        k.xdotool("key", key)
+        if k.window_gone(r"^Setup Page$", 3):
+            break
+    return s, True
+
+
+def header_in_order(pdf, page):
+    """The header label's glyphs on a page, left to right as printed: the
+    four units of the label in display order (dalet, quote, samekh, bet)."""
+    words = k.pdf_words(pdf, page)
+    if not words:
+        return ""
+    top = min(w[1] for w in words)
+    band = sorted((w for w in words if w[1] - top < 3), key=lambda w: w[0])
+    return "".join(w[4] for w in band)
+
+
+def check_pdf(res, h, pdf, pages, what):
+    res.equal(what + ": the PDF has every page printed", k.pdf_pages(pdf), pages)
+    for p in range(1, pages + 1):
+        text = k.without_bidi_controls(k.pdf_text(pdf, p) or "")
+        if not (FOOTER in text and ("Page %d" % p) in text):
+            res.check(what + ": footer on page %d" % p, False, repr(text[-120:]))
+            return
+    res.check(what + ": every page has the footer and its number", True)
+    last = k.without_bidi_controls(k.pdf_text(pdf, pages) or "")
+    tail = [l.strip() for l in last.splitlines() if l.strip()]
+    res.check(what + ": the last page's footer ends in its page number",
+              any(l.endswith("Page %d" % pages) for l in tail), repr(tail[-3:]))
+    label = [header_in_order(pdf, p) for p in (1, pages)]
+    res.check(what + ": the header label reads dalet, quote, samekh, bet from the left",
+              all(l.replace("\u05f4", '"') == '\u05d3"\u05e1\u05d1' for l in label), repr(label))
+
+
+def body(h):
+    res = h.res
+    for tool in ("/usr/sbin/cupsd", "lpadmin", "pdfinfo", "pdftotext"):
+        if not shutil.which(tool) and not os.path.exists(tool):
+            raise k.Failed("%s is not installed (scripts/install-deps installs it)" % tool)
+    cups = Cups(h.out_dir)
+    existing = pdfs()
+    try:
+        cups.start()
+        run(h, res, cups)
+    finally:
+        cups.stop()
+        # The PDFs are kept under the test's out dir; cups-pdf's own go.
+        for path in pdfs():
+            if path not in existing:
+                os.remove(path)
+
+
+def run(h, res, cups):
+    h.fresh_registry(SEED)
+    r = h.reader("reader").start()
+    if not r.wait_window() or not r.wait_ready(15):
+        raise k.Failed("the reader did not start")
+    r.activate()
+    # The commentary (article 608) becomes the current pane.
+    _, lower = k.Layout(r.shot()).pane_boxes()
+    if lower is None:
+        raise k.Failed("no panes in the screenshot")
+    r.click((lower[0] + lower[2]) // 2, (lower[1] + lower[3]) // 2)
+    time.sleep(0.3)
+
+    # Cancel: the box, no job, no PDF.
+    before = pdfs()
+    s, shown = page_setup(r, "Escape")
+    res.check("Ctrl+P opens the page setup", shown)
+    box = k.wait_window(r"^Error Printing$", 10)
+    res.check("Cancel is answered with \"Error Printing\"", box is not None)
+    if box:
+        time.sleep(0.3)
+        k.screenshot(box, os.path.join(h.out_dir, "cancel-box.png"))
+        k.activate(box)
+        k.xdotool("key", "Return")
+        res.check("the box closes", k.window_gone(r"^Error Printing$", 5))
+    m = r.wait_marker("kelvar: printed", since=s, timeout=10)
+    res.equal("Cancel starts no job", m, "kelvar: printed 0 pages, result 5")
+    time.sleep(2)
+    res.check("Cancel prints nothing", not cups.jobs() and new_pdf(before, timeout=1) is None)
+
+    # OK: every page.
+    before = pdfs()
+    t0 = time.monotonic()
+    s, shown = page_setup(r, "Return")
+    m = r.wait_marker("kelvar: printed", since=s, timeout=120)
+    res.check("the job ends well", m is not None and m.endswith("result 0"), repr(m))
+    pages = int(m.split()[2]) if m and m.endswith("result 0") else 0
+    res.check("the longest commentary takes several pages", pages >= 3, "pages %d" % pages)
+    k.log("info: %d pages printed %.1f s after Ctrl+P (dialog included)" % (pages, time.monotonic() - t0))
+    pdf = new_pdf(before, cups)
+    res.check("cups-pdf wrote the PDF", pdf is not None)
+    if pdf:
+        pdf = shutil.copy(pdf, os.path.join(h.out_dir, "printed.pdf"))
+        check_pdf(res, h, pdf, pages, "print")
+        k.pdf_page_png(pdf, 1, os.path.join(h.out_dir, "page-1"))
+        k.pdf_page_png(pdf, pages, os.path.join(h.out_dir, "page-last"))
+
+    # What was stored: the margins and the printer, named as DEVMODE can.
+    r.keys("ctrl+q")
+    r.wait_exit(15)
+    values = h.wine.product_values() or {}
+    res.equal("margins stored", [values.get(n) for n in ("PrintLeft", "PrintTop", "PrintRight", "PrintBottom")],
+              [1000, 1000, 1000, 1000])
+    dm = values.get("DevMode", b"")
+    res.check("the printer block is stored", isinstance(dm, bytes) and len(dm) > 70 and
+              dm[:62].decode("utf-16-le").rstrip("\0") == QUEUE[:31], repr(dm[:64]))
+
+    # A stored printer that is gone: dropped, asked again, printed.
+    if isinstance(dm, bytes) and len(dm) > 70:
+        gone = bytearray(dm)
+        gone[0:64] = "Printer That Was Removed".encode("utf-16-le").ljust(64, b"\0")
+        h.wine.reg_import({"DevMode": bytes(gone)})
+    r = h.reader("reader-2").start()
+    if not r.wait_window() or not r.wait_ready(15):
+        raise k.Failed("the reader did not start again")
+    r.activate()
+    before = pdfs()
+    s, shown = page_setup(r, "Return")
+    res.check("with a removed printer stored the page setup still opens", shown)
+    m = r.wait_marker("kelvar: printed", since=s, timeout=60)
+    if m is None:
+        k.screenshot_root_crop(0, 0, 1280, 1024, os.path.join(h.out_dir, "no-print-screen.png"))
+    res.check("and the upper pane's chapter prints", m is not None and m.endswith("result 0"), repr(m))
+    pdf = new_pdf(before, cups) if m and m.endswith("result 0") else None
+    if pdf:
+        res.equal("the chapter's PDF has its pages", k.pdf_pages(pdf), int(m.split()[2]))
+
+
+if __name__ == "__main__":
+    k.Harness("print").run(body)
