@@ -449,6 +449,8 @@ bool ErasePaneBackground(ReaderWindow& reader, HDC dc) {
         DrawAndBlit(reader, dc, kRepaintWindow);
         b.erasePainted = true;
     } else if (b.dc) {
+        // As it is, even from before a resize: the blit takes what the
+        // bitmap has, and the paint that follows renews it at once.
         BlitPainted(reader, dc, kRepaintWindow, areas);
     }
     return true;

@@ -81,7 +81,10 @@ void SetVersionSource(VersionSource source) {
 ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
+    // No CS_HREDRAW | CS_VREDRAW: a resize paints the whole client at once
+    // (LayoutPanes), and keeping the old picture until then means no frame
+    // shows the window empty.
+    wc.style = 0;
     wc.lpfnWndProc = ReaderWindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_READER));
