@@ -14,7 +14,7 @@ struct PaneBuffer {
     HGDIOBJ firstBitmap = nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    bool disabled = false;     // paint straight onto the window (tests compare the two)
+    bool disabled = false;      // paint straight onto the window (tests compare the two)
     bool inBeginPaint = false;  // a WM_PAINT's BeginPaint is running
     bool erasePainted = false;  // its erase has drawn the picture already
 };

@@ -7,8 +7,8 @@
 
 struct ClusterShaper::FontState {
     HFONT font = nullptr;
-    LOGFONTW logFont{};       // to tell a reused handle from the font it was
-    HFONT design = nullptr;   // the same face at an em of its design units
+    LOGFONTW logFont{};      // to tell a reused handle from the font it was
+    HFONT design = nullptr;  // the same face at an em of its design units
     SCRIPT_CACHE cache = nullptr;
     SCRIPT_ANALYSIS analysis{};  // a right-to-left Hebrew item
     double scale = 0;            // pixels per design unit at the font's size
@@ -87,7 +87,8 @@ ClusterShaper::FontState* ClusterShaper::StateFor(HDC dc, HFONT font) {
     return s;
 }
 
-int ClusterShaper::Shape(HDC dc, HFONT font, const wchar_t* units, int n, ShapedGlyph* glyphs, int maxGlyphs) {
+int ClusterShaper::Shape(HDC dc, HFONT font, const wchar_t* units, int n, ShapedGlyph* glyphs,
+                         int maxGlyphs) {
     if (!dc || !units || n <= 0 || !glyphs || maxGlyphs <= 0 || n > 16) return 0;
     FontState* s = StateFor(dc, font);
     if (!s || !s->usable) return 0;
@@ -100,8 +101,8 @@ int ClusterShaper::Shape(HDC dc, HFONT font, const wchar_t* units, int n, Shaped
     int count = 0;
     SCRIPT_ANALYSIS analysis = s->analysis;
     HGDIOBJ previous = SelectObject(dc, s->design);
-    HRESULT hr = ScriptShape(dc, &s->cache, units, n, kMaxShapedGlyphs * 2, &analysis, ids, clusters, attributes,
-                             &count);
+    HRESULT hr = ScriptShape(dc, &s->cache, units, n, kMaxShapedGlyphs * 2, &analysis, ids, clusters,
+                             attributes, &count);
     if (SUCCEEDED(hr) && count > 0)
         hr = ScriptPlace(dc, &s->cache, ids, count, attributes, &analysis, advances, offsets, &total);
     SelectObject(dc, previous);
@@ -123,7 +124,8 @@ int ClusterShaper::Shape(HDC dc, HFONT font, const wchar_t* units, int n, Shaped
         g.inkLeft = measured ? abc.abcA : INT16_MIN;  // unknown: never drawn with others
         g.inkRight = measured ? abc.abcA + static_cast<int32_t>(abc.abcB) : INT16_MAX;
         g.advance = 0;
-        if (advances[i] != 0) g.advance = measured ? abc.abcA + static_cast<int32_t>(abc.abcB) + abc.abcC : -1;
+        if (advances[i] != 0)
+            g.advance = measured ? abc.abcA + static_cast<int32_t>(abc.abcB) + abc.abcC : -1;
         pen += advances[i];
     }
     return count;

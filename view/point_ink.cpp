@@ -19,17 +19,27 @@ constexpr char16_t kHolam = 0x05B9;
 constexpr char16_t kShin = 0x05E9;
 constexpr char16_t kVav = 0x05D5;
 
-// The canonical decomposition of a letter unit: the presentation forms with
-// a dagesh (mapiq), shin or sin dot, and vav with holam, into their letter
-// and marks. Other units stay as they are.
+// The canonical decompositions of the presentation forms that are not a
+// letter with a dagesh (mapiq): shin and sin dots, and vav with holam.
+struct Decomposition {
+    char16_t form;
+    char16_t units[3];
+    int count;
+};
+constexpr Decomposition kDecompositions[] = {
+    {0xFB2A, {kShin, kShinDot}, 2},
+    {0xFB2B, {kShin, kSinDot}, 2},
+    {0xFB2C, {kShin, kDagesh, kShinDot}, 3},
+    {0xFB2D, {kShin, kDagesh, kSinDot}, 3},
+    {0xFB4B, {kVav, kHolam}, 2},
+};
+
+// A letter unit as its letter and marks; other units stay as they are.
 int Decompose(char16_t unit, char16_t* out) {
-    switch (unit) {
-        case 0xFB2A: out[0] = kShin; out[1] = kShinDot; return 2;
-        case 0xFB2B: out[0] = kShin; out[1] = kSinDot; return 2;
-        case 0xFB2C: out[0] = kShin; out[1] = kDagesh; out[2] = kShinDot; return 3;
-        case 0xFB2D: out[0] = kShin; out[1] = kDagesh; out[2] = kSinDot; return 3;
-        case 0xFB4B: out[0] = kVav; out[1] = kHolam; return 2;
-        default: break;
+    for (const Decomposition& d : kDecompositions) {
+        if (d.form != unit) continue;
+        for (int i = 0; i < d.count; ++i) out[i] = d.units[i];
+        return d.count;
     }
     // U+FB30..U+FB4A: alef..tav with dagesh, in letter order.
     if (unit >= 0xFB30 && unit <= 0xFB4A) {
@@ -80,7 +90,8 @@ void UnitsOfCode(uint8_t code, char16_t* first, char16_t* second) {
 
 // A letter's pixel origin and advance must come out of the shaping as they
 // go in; anything else is left to the plain placement.
-void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance, ClusterPlacement* p) {
+void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance,
+                    ClusterPlacement* p) {
     *p = ClusterPlacement{};
     p->kind = ClusterKind::Plain;
     char16_t units[kMaxClusterUnits];
@@ -106,8 +117,9 @@ void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t 
     p->kind = keepLetter ? ClusterKind::Marks : ClusterKind::Glyphs;
     for (int i = 0; i < ng; ++i) {
         if (keepLetter && i == base) continue;
-        p->glyphs[p->count++] = PlacedGlyph{g[i].glyph, RoundSixtyFourths(g[i].x64), RoundSixtyFourths(g[i].y64),
-                                            Clamp16(g[i].inkLeft), Clamp16(g[i].inkRight)};
+        p->glyphs[p->count++] =
+            PlacedGlyph{g[i].glyph, RoundSixtyFourths(g[i].x64), RoundSixtyFourths(g[i].y64),
+                        Clamp16(g[i].inkLeft), Clamp16(g[i].inkRight)};
     }
 }
 

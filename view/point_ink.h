@@ -47,8 +47,8 @@ enum class ClusterKind : uint8_t {
 
 struct PlacedGlyph {
     uint16_t glyph;
-    int16_t x;  // right of the letter's pen, pixels
-    int16_t y;  // below the letter's line, pixels
+    int16_t x;        // right of the letter's pen, pixels
+    int16_t y;        // below the letter's line, pixels
     int16_t inkLeft;  // its ink from its origin: [inkLeft, inkRight)
     int16_t inkRight;
 };

@@ -56,8 +56,8 @@ protected:
 
     std::vector<FakeSurface::Call> GlyphCalls() const { return dc.CallsOf(Kind::DrawGlyphs); }
 
-    std::vector<ShapedGlyph> next;              // what the engine gives next
-    std::vector<std::u16string> shaped;        // what it was asked
+    std::vector<ShapedGlyph> next;       // what the engine gives next
+    std::vector<std::u16string> shaped;  // what it was asked
 };
 
 TEST(ClusterUnitsTest, LettersAreShapedFromTheirCanonicalDecomposition) {
@@ -65,14 +65,14 @@ TEST(ClusterUnitsTest, LettersAreShapedFromTheirCanonicalDecomposition) {
         uint8_t letter, point;
         std::u16string units;
     } cases[] = {
-        {0x45, 0, u"\u05D1\u05BC"},              // bet with dagesh
-        {0x43, 0, u"\u05E9\u05BC\u05C1"},        // shin with dagesh and shin dot
-        {0x42, 0x16, u"\u05E9\u05C2\u05B8"},     // shin with sin dot, qamats
+        {0x45, 0, u"\u05D1\u05BC"},                 // bet with dagesh
+        {0x43, 0, u"\u05E9\u05BC\u05C1"},           // shin with dagesh and shin dot
+        {0x42, 0x16, u"\u05E9\u05C2\u05B8"},        // shin with sin dot, qamats
         {0x58, kShevaCode, u"\u05D5\u05B9\u05B0"},  // vav with holam, sheva
-        {0x14, 0, u"\u05E8\u05BC"},              // resh with dagesh
-        {0x10, 0, u"\u05DA\u05B8"},              // final kaf and its own qamats
+        {0x14, 0, u"\u05E8\u05BC"},                 // resh with dagesh
+        {0x10, 0, u"\u05DA\u05B8"},                 // final kaf and its own qamats
         {0x59, 0x15, u"\u05DC\u05BC\u05B9\u05B4"},  // lamed with dagesh, its holam, hiriq
-        {0x61, 0x1F, u"\u05D0\u05B9"},           // alef, holam
+        {0x61, 0x1F, u"\u05D0\u05B9"},              // alef, holam
         {0x61, 0, u"\u05D0"},
     };
     for (const Case& c : cases) {
@@ -93,7 +93,8 @@ TEST_F(AnchorTest, WhatTheShapingGivesDecidesThePlacement) {
         std::vector<ShapedGlyph> glyphs;
         ClusterKind kind;
     } cases[] = {
-        {"a mark the font moved, on the letter's own glyph", {Mark(7, 6 * 64 + 40), Letter(kResh, 10)},
+        {"a mark the font moved, on the letter's own glyph",
+         {Mark(7, 6 * 64 + 40), Letter(kResh, 10)},
          ClusterKind::Marks},
         {"a mark the font did not move", {Mark(7, 0, false), Letter(kResh, 10)}, ClusterKind::Plain},
         {"a letter of another advance", {Mark(7, 64), Letter(kResh, 11)}, ClusterKind::Plain},
@@ -103,7 +104,8 @@ TEST_F(AnchorTest, WhatTheShapingGivesDecidesThePlacement) {
         {"the letter's own glyph alone", {Letter(kResh, 10)}, ClusterKind::Plain},
         {"a mark on another glyph of the letter", {Mark(7, 64), Letter(901, 10)}, ClusterKind::Glyphs},
         {"nothing", {}, ClusterKind::Plain},
-        {"too many glyphs", {Mark(1, 64), Mark(2, 64), Mark(3, 64), Mark(4, 64), Letter(kResh, 10)},
+        {"too many glyphs",
+         {Mark(1, 64), Mark(2, 64), Mark(3, 64), Mark(4, 64), Letter(kResh, 10)},
          ClusterKind::Plain},
     };
     for (const Case& c : cases) {
@@ -194,8 +196,8 @@ TEST_F(AnchorTest, GlyphsShareACallOnlyWhereNothingWouldBeClipped) {
             s += " clip " + std::to_string(c.rect.left) + ".." + std::to_string(c.rect.right);
             order.push_back(s);
         } else if (c.kind == Kind::DrawText) {
-            order.push_back("text " + std::to_string(int(c.units[0])) + " " + std::to_string(c.rect.left) + ".." +
-                            std::to_string(c.rect.right));
+            order.push_back("text " + std::to_string(int(c.units[0])) + " " + std::to_string(c.rect.left) +
+                            ".." + std::to_string(c.rect.right));
         }
     }
     EXPECT_EQ(order, (std::vector<std::string>{
@@ -204,6 +206,37 @@ TEST_F(AnchorTest, GlyphsShareACallOnlyWhereNothingWouldBeClipped) {
                          "glyphs 1489@118 clip 118..130",  // bet alone, clipped to its cell
                          "glyphs 1488@108 clip 0..300",    // alef
                      }));
+}
+
+// Any stored codes with any shaping the engine could give: every run is
+// drawn and nothing is read or written out of bounds (the sanitizer run).
+TEST_F(AnchorTest, ArbitraryCodesAndShapingsAreDrawnSafely) {
+    uint32_t seed = 7;
+    auto rnd = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    dc.recording = false;
+    dc.shapeFn = [&rnd](const FontSpec*, const char16_t*, int, ShapedGlyph* out, int max) {
+        const int count = static_cast<int>(rnd(static_cast<uint32_t>(max) + 1));
+        for (int i = 0; i < count; ++i)
+            out[i] = ShapedGlyph{static_cast<uint16_t>(rnd(65536)),
+                                 static_cast<int32_t>(rnd(1 << 20)) - (1 << 19),
+                                 static_cast<int32_t>(rnd(4096)) - 2048,
+                                 static_cast<int32_t>(rnd(16)) - 3,
+                                 -static_cast<int32_t>(rnd(100)),
+                                 static_cast<int32_t>(rnd(100)),
+                                 rnd(2) == 1};
+        return count;
+    };
+    std::vector<uint8_t> codes(64);
+    for (int run = 0; run < 400; ++run) {
+        for (uint8_t& c : codes) c = static_cast<uint8_t>(rnd(3) ? 0x10 + rnd(0x70) : rnd(256));
+        MeasurePointInk(&dc, view->fontCache->font, Ink());
+        DrawGlyphRun(view, codes.data(), static_cast<int>(codes.size()), Rect{10, 5, 290, 25});
+        DrawGlyphRun(view, codes.data() + run % 7, 1 + run % 9, Rect{-20, 5, 40, 25});
+    }
+    EXPECT_TRUE(dc.misuse.empty());
 }
 
 }  // namespace

@@ -354,29 +354,34 @@ TEST_P(PointAnchorTest, PointsLieWithinAPixelOfHarfBuzz) {
     MeasurePointInk(fresh.surface(), entry->font, &entry->ink);
     const int placed = PlaceAllClusters(fresh.surface(), &entry->ink, fresh.view()->widths->width);
     QueryPerformanceCounter(&t1);
-    const double ms = static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+    const double ms =
+        static_cast<double>(t1.QuadPart - t0.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
 
     char line[400];
-    std::snprintf(line, sizeof line,
-                  "%s %d px: %zu pairs, %d on anchors, %d composed, %d without an anchor (ink-centred); "
-                  "worst %.1f px from HarfBuzz; all %d clusters of the font measured in %.1f ms, %d placed by it\n",
-                  face.c_str(), pixels, table.size(), o.anchored, o.composed, o.plain, o.worst,
-                  kClusterLetterCount * kClusterPointSlots, ms, placed);
+    std::snprintf(
+        line, sizeof line,
+        "%s %d px: %zu pairs, %d on anchors, %d composed, %d without an anchor (ink-centred); "
+        "worst %.1f px from HarfBuzz; all %d clusters of the font measured in %.1f ms, %d placed by it\n",
+        face.c_str(), pixels, table.size(), o.anchored, o.composed, o.plain, o.worst,
+        kClusterLetterCount * kClusterPointSlots, ms, placed);
     std::printf("%s", line);
     CreateDirectoryA(kOutDir, nullptr);
     if (FILE* out = std::fopen((std::string(kOutDir) + "/summary.txt").c_str(), "a")) {
         std::fputs(line, out);
         std::fclose(out);
     }
-    EXPECT_GT(o.anchored + o.composed, static_cast<int>(table.size()) / 2) << "the engine placed hardly anything";
+    EXPECT_GT(o.anchored + o.composed, static_cast<int>(table.size()) / 2)
+        << "the engine placed hardly anything";
     EXPECT_TRUE(o.failures.empty()) << o.failures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, PointAnchorTest,
-                         ::testing::Values(std::make_pair("Frank Ruehl CLM", 21), std::make_pair("Frank Ruehl CLM", 32),
+                         ::testing::Values(std::make_pair("Frank Ruehl CLM", 21),
+                                           std::make_pair("Frank Ruehl CLM", 32),
                                            std::make_pair("David CLM", 21), std::make_pair("David CLM", 32),
                                            std::make_pair("Ezra SIL", 21), std::make_pair("Ezra SIL", 32),
-                                           std::make_pair("DejaVu Sans", 21), std::make_pair("DejaVu Sans", 32)),
+                                           std::make_pair("DejaVu Sans", 21),
+                                           std::make_pair("DejaVu Sans", 32)),
                          [](const ::testing::TestParamInfo<std::pair<const char*, int>>& info) {
                              std::string name;
                              for (const char* p = info.param.first; *p; ++p)
