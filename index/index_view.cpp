@@ -445,7 +445,13 @@ TreeSnapshot* SaveTreeState(IndexView* view) {
 }
 
 int RestoreTreeState(IndexView* view, const TreeSnapshot* snapshot) {
-    if (!view || !view->lines || !snapshot) return -1;
+    if (!view || !view->lines) return -1;
+    if (!snapshot) {
+        // Nothing was kept (nothing shown had an id to keep it by): a focus
+        // the layout hid still needs a shown line.
+        KeepFocusShown(view);
+        return -1;
+    }
     int cursor = 0;
     for (const TreePair* pair = snapshot; pair->id != 0; ++pair) {
         while (cursor < view->lineCount &&
