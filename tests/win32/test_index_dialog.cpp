@@ -364,60 +364,60 @@ void Char(SectionDialogState* s, WPARAM key) {
 TEST(SectionDialog, FocusLineStartsOnTheCurrentChapterAndTheKeysMoveIt) {
     static RECT first{};
     static uint16_t target = 0;
-    const uint16_t result = RunDialog(
-        Request(1, 800, 600, LoadIndexData()),
-        {
-            [](SectionDialogState* s) {
-                ASSERT_EQ(FocusId(s), 0x4001);
-                ASSERT_TRUE(s->focusDrawn);
-                first = s->focusRect;
-                const RECT wanted = WantedBox(s);
-                EXPECT_TRUE(EqualRect(&first, &wanted));
-                EXPECT_GT(FocusDots(s->window, first), (first.bottom - first.top) / 2);
-                Key(s, VK_DOWN);
-                Key(s, VK_DOWN);
-            },
-            [](SectionDialogState* s) {
-                // Chapter 3, then the second book; the first rectangle is gone.
-                ASSERT_EQ(s->view->focus, Books(s->view)[1]);
-                EXPECT_EQ(FocusDots(s->window, first), 0);
-                EXPECT_GT(FocusDots(s->window, s->focusRect), 8);
-                const RECT wanted = WantedBox(s);
-                EXPECT_TRUE(EqualRect(&s->focusRect, &wanted));
-                Key(s, VK_RIGHT);  // opens the book
-                Key(s, VK_DOWN);   // its first section
-                Key(s, VK_RIGHT);  // opens it
-                Key(s, VK_RIGHT);  // into it: its first chapter
-            },
-            [](SectionDialogState* s) {
-                const IndexView* v = s->view;
-                ASSERT_TRUE(IsChapterId(FocusId(s)));
-                EXPECT_EQ(v->lines[v->focus].indent, 3);
-                target = FocusId(s) & 0x3FFF;
-                EXPECT_GT(target, 17);
-                Key(s, VK_LEFT);      // up to the section
-                Char(s, VK_SUBTRACT);  // "-" closes it
-            },
-            [](SectionDialogState* s) {
-                const IndexView* v = s->view;
-                ASSERT_TRUE(IsGroupId(FocusId(s)));
-                EXPECT_FALSE(v->lines[v->focus].flags & kEntryOpen);
-                EXPECT_FALSE(v->lines[LineOf(v, 0x4000 | target)].flags & kEntryShown);
-                Char(s, VK_ADD);  // "+" opens it again
-            },
-            [](SectionDialogState* s) {
-                EXPECT_TRUE(s->view->lines[s->view->focus].flags & kEntryOpen);
-                Key(s, VK_RETURN);  // Enter on a group closes it and the dialog stays
-            },
-            [](SectionDialogState* s) {
-                EXPECT_FALSE(s->view->lines[s->view->focus].flags & kEntryOpen);
-                EXPECT_TRUE(s->focusDrawn);
-                EXPECT_GT(FocusDots(s->window, s->focusRect), 8);
-                Key(s, VK_RETURN);
-                Key(s, VK_DOWN);
-                Key(s, VK_RETURN);  // Enter on the chapter picks it
-            },
-        });
+    const uint16_t result =
+        RunDialog(Request(1, 800, 600, LoadIndexData()),
+                  {
+                      [](SectionDialogState* s) {
+                          ASSERT_EQ(FocusId(s), 0x4001);
+                          ASSERT_TRUE(s->focusDrawn);
+                          first = s->focusRect;
+                          const RECT wanted = WantedBox(s);
+                          EXPECT_TRUE(EqualRect(&first, &wanted));
+                          EXPECT_GT(FocusDots(s->window, first), (first.bottom - first.top) / 2);
+                          Key(s, VK_DOWN);
+                          Key(s, VK_DOWN);
+                      },
+                      [](SectionDialogState* s) {
+                          // Chapter 3, then the second book; the first rectangle is gone.
+                          ASSERT_EQ(s->view->focus, Books(s->view)[1]);
+                          EXPECT_EQ(FocusDots(s->window, first), 0);
+                          EXPECT_GT(FocusDots(s->window, s->focusRect), 8);
+                          const RECT wanted = WantedBox(s);
+                          EXPECT_TRUE(EqualRect(&s->focusRect, &wanted));
+                          Key(s, VK_RIGHT);  // opens the book
+                          Key(s, VK_DOWN);   // its first section
+                          Key(s, VK_RIGHT);  // opens it
+                          Key(s, VK_RIGHT);  // into it: its first chapter
+                      },
+                      [](SectionDialogState* s) {
+                          const IndexView* v = s->view;
+                          ASSERT_TRUE(IsChapterId(FocusId(s)));
+                          EXPECT_EQ(v->lines[v->focus].indent, 3);
+                          target = FocusId(s) & 0x3FFF;
+                          EXPECT_GT(target, 17);
+                          Key(s, VK_LEFT);       // up to the section
+                          Char(s, VK_SUBTRACT);  // "-" closes it
+                      },
+                      [](SectionDialogState* s) {
+                          const IndexView* v = s->view;
+                          ASSERT_TRUE(IsGroupId(FocusId(s)));
+                          EXPECT_FALSE(v->lines[v->focus].flags & kEntryOpen);
+                          EXPECT_FALSE(v->lines[LineOf(v, 0x4000 | target)].flags & kEntryShown);
+                          Char(s, VK_ADD);  // "+" opens it again
+                      },
+                      [](SectionDialogState* s) {
+                          EXPECT_TRUE(s->view->lines[s->view->focus].flags & kEntryOpen);
+                          Key(s, VK_RETURN);  // Enter on a group closes it and the dialog stays
+                      },
+                      [](SectionDialogState* s) {
+                          EXPECT_FALSE(s->view->lines[s->view->focus].flags & kEntryOpen);
+                          EXPECT_TRUE(s->focusDrawn);
+                          EXPECT_GT(FocusDots(s->window, s->focusRect), 8);
+                          Key(s, VK_RETURN);
+                          Key(s, VK_DOWN);
+                          Key(s, VK_RETURN);  // Enter on the chapter picks it
+                      },
+                  });
     EXPECT_EQ(result, target);
 }
 
