@@ -5,6 +5,7 @@
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
+#include "app/reader_search_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/about_dialog_win32.h"
 #include "dialogs/font_choice.h"
@@ -89,8 +90,7 @@ LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
         case KeyAction::Other:
             return 1;
         case KeyAction::Search:
-            // Repeating the stored search belongs to the search, which is
-            // not part of the reader yet.
+            if (s.searchString[0] != 0) RunReaderSearch(reader, reader.mainWindow);
             return 0;
         case KeyAction::PreviousArticle:
             PreviousArticle(s);
@@ -244,6 +244,7 @@ void SaveSettingsAndQuit(ReaderWindow& reader) {
     SaveBookmarks(reader.session.bookmarks, kBookmarkStore);
     FreeBookmarks(&reader.session.bookmarks);
     SaveAndReleaseSession(&reader.session);
+    ReleaseSearchCache(reader);
     PostQuitMessage(0);
 }
 
@@ -310,6 +311,12 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             SyncBookmarkCheck(reader, kMenuCheckSet);
             break;
         }
+        case IDM_SEARCH:
+            ShowReaderSearchDialog(reader);
+            break;
+        case IDM_SEARCH_AGAIN:
+            RunReaderSearch(reader, window);
+            break;
         case IDM_CHECK_UPDATES:
             CheckForUpdates(window);
             break;

@@ -12,6 +12,8 @@
 #include "app/reader_session.h"
 #include "view/gdi_surface_win32.h"
 
+struct ArticleFoldCache;
+
 // Class name and title alike.
 constexpr const wchar_t* kReaderClassName = L"Kelvar (Ostrani)";
 constexpr int kRefusedExitCode = -1;
@@ -35,6 +37,7 @@ struct ReaderWindow {
     int32_t dialogWidth = 0;            // reference size for the Choose Section dialog
     int32_t dialogHeight = 0;
     PaintObserver paintObserver = nullptr;
+    ArticleFoldCache* searchCache = nullptr;  // what earlier searches kept of the text
     ReaderSession session{};
 };
 

@@ -25,6 +25,12 @@
 //                                     tree's right edge in client coordinates
 //   "kelvar: bookmark mark N M"       the Bookmark item's check mark (M 1 or
 //                                     0) was set for article N
+//   "kelvar: search R article N at H in T us, painting P us"
+//                                     a search ended with result R (1 hit, 0
+//                                     nothing, -1 no memory); the current
+//                                     pane shows article N with hitStart H;
+//                                     T: from its start to the repainted panes
+//                                     and the banner, P of it in repaints
 //   "kelvar: quit"                    the main window is being destroyed
 #pragma once
 

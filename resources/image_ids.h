@@ -7,3 +7,4 @@
 #define IDB_MARKER_CLOSED 201  // index marker: closed group (plus)
 #define IDB_MARKER_OPEN 202    // index marker: open group (minus)
 #define IDB_MARKER_PAGE 203    // index marker: chapter or bookmark entry
+#define IDB_KEYBOARD 119       // search dialog's keyboard picture, 154 x 95, one bit per pixel

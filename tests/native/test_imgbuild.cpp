@@ -183,7 +183,7 @@ TEST(ImgBuild, ShippedSourcesBuildTheResourceImages) {
     std::string error;
     ASSERT_EQ(imgbuild::BuildImages(std::string(KELVAR_SOURCE_DIR) + "/resources/images", dir.out().string(),
                                     error),
-              6)
+              7)
         << error;
     struct Want {
         const char* name;
@@ -191,7 +191,7 @@ TEST(ImgBuild, ShippedSourcesBuildTheResourceImages) {
         uint16_t depth;
     } bitmaps[] = {
         {"toolbar114.bmp", 96, 16, 4}, {"logo113.bmp", 29, 33, 1}, {"marker201.bmp", 9, 9, 1},
-        {"marker202.bmp", 9, 9, 1},    {"marker203.bmp", 9, 9, 1},
+        {"marker202.bmp", 9, 9, 1},    {"marker203.bmp", 9, 9, 1},  {"keyboard119.bmp", 154, 95, 1},
     };
     for (const Want& w : bitmaps) {
         std::vector<uint8_t> b = ReadAll(dir.out() / w.name);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "app/reader_window_win32.h"
 #include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
+#include "base/alloc.h"
 #include "base/memory_registry.h"
 #include "base/platform.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
+#include "store/article_store.h"
 #include "base/site.h"
 #include "base/message.h"
 #include "view/text_view.h"
@@ -52,6 +55,18 @@ void CALLBACK CancelSectionDialog(HWND, UINT, UINT_PTR, DWORD) {
     if (!s || !s->window || !IsWindowVisible(s->window)) return;
     ++g_sectionDialogs;
     PostMessageW(s->window, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The search dialog seen over the reader window, closed at once.
+HWND g_searchDialog = nullptr;
+HWND g_searchDialogOwner = nullptr;
+void CALLBACK CancelSearchDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", L"Kelvar (Ostrani)");
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    g_searchDialog = dialog;
+    g_searchDialogOwner = GetWindow(dialog, GW_OWNER);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
 // The reader window under test; the geometry windows are created with it.
@@ -712,8 +727,18 @@ TEST_F(AppWindow, CommandsAndNavigation) {
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});
     HandleCommand(g_reader, IDM_REVERSE);
     EXPECT_FALSE(g_reader.session.flags & kFlagReverse);
+    // Search Again without a search string does nothing; Search opens the
+    // dialog over the window (closed here with Esc).
+    g_paints.clear();
+    EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH_AGAIN), 0);
+    EXPECT_TRUE(g_paints.empty());
+    g_searchDialog = nullptr;
+    SetTimer(nullptr, 0, 50, CancelSearchDialog);
+    EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH), 0);
+    EXPECT_NE(g_searchDialog, nullptr);
+    EXPECT_EQ(g_searchDialogOwner, window_);
     // Commands of parts still to come are not handled.
-    for (unsigned c : {116u, 117u, 40007u, 40008u, 40009u, 1u, 4242u})
+    for (unsigned c : {40007u, 40008u, 40009u, 1u, 4242u})
         EXPECT_EQ(HandleCommand(g_reader, c), 1) << c;
     // Exit destroys the window and ends the run.
     HandleCommand(g_reader, IDM_EXIT);
@@ -722,6 +747,44 @@ TEST_F(AppWindow, CommandsAndNavigation) {
     EXPECT_TRUE(g_reader.session.quitting);
     Pump();
     EXPECT_TRUE(g_quitSeen);
+}
+
+// Search Again and Enter over the real text: a hit brings its pair into the
+// panes and makes its pane current; a word found nowhere says so, owned by
+// the window.
+TEST_F(AppWindow, SearchAgainAndEnterRunTheStoredSearch) {
+    g_reader.session.lesson = 7;
+    ASSERT_NE(Open(800, 600), nullptr);
+    AddBookmark(&g_reader.session.bookmarks, 9);
+    EXPECT_FALSE(Checked(window_, IDM_BOOKMARK));
+    // The heading's letters of chapter 9 in stored order: found there first,
+    // as no earlier text holds the whole heading of another chapter.
+    uint8_t* nine = LoadArticle(9, nullptr);
+    ASSERT_NE(nine, nullptr);
+    std::memset(g_reader.session.searchString, 0, sizeof g_reader.session.searchString);
+    int n = 0;
+    for (const uint8_t* c = nine + 2; *c && n < 33; ++c)
+        if (*c < 0x15 || *c > 0x1F) g_reader.session.searchString[n++] = *c;
+    PlainFree(nine);
+    g_paints.clear();
+    EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH_AGAIN), 0);
+    EXPECT_EQ(g_reader.session.lesson, 9);
+    EXPECT_EQ(g_reader.session.currentView, upper());
+    EXPECT_NE(upper()->hitStart, 0);
+    EXPECT_EQ(CurrentBar(g_reader), UpperBar(g_reader));
+    EXPECT_FALSE(g_paints.empty());
+    EXPECT_TRUE(g_messages.empty());
+    // The Bookmark mark follows the hit's chapter.
+    EXPECT_TRUE(Checked(window_, IDM_BOOKMARK));
+    // Nothing anywhere: "Not Found!", nothing moves.
+    std::memcpy(g_reader.session.searchString, "98765", 6);
+    EXPECT_EQ(Key(VK_RETURN), 0);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text, u"Not Found!");
+    EXPECT_EQ(g_messages[0].caption, u"Kelvar (Ostrani)");
+    EXPECT_EQ(g_messages[0].owner, window_);
+    EXPECT_EQ(g_reader.session.lesson, 9);
+    Close();
 }
 
 TEST_F(AppWindow, StoredArticle2000) {

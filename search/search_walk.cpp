@@ -1,0 +1,374 @@
+#include "search/search_walk.h"
+
+#include "base/alloc.h"
+#include "base/message.h"
+#include "search/matcher.h"
+#include "store/article_records.h"
+#include "store/article_store.h"
+
+namespace {
+
+constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kFlagsSectionHeading = 0xDC;
+constexpr uint8_t kFlagsArticleHeading = 0xD1;
+constexpr uint32_t kStyleBanner = 0x302;  // small, black
+constexpr int kBannerBottomGap = 2;
+constexpr int kBannerExtraHeight = 12;  // above the rows: frames, gaps
+constexpr int kBannerExtraWidth = 8;
+constexpr int32_t kArticlesInRound = kLastArticle;
+
+bool IsRuleLine(const LineEntry* line) {
+    return IsRuleRecord(line->flags);
+}
+
+int RowsOf(const LineEntry* line) {
+    return (line->flags & kRecordBlankRowAfter) ? 2 : 1;
+}
+
+// The line painting starts with at firstRow (a firstRow beyond the rows
+// counts as the last page, as painting pulls it back).
+const LineEntry* TopLine(const TextView* view, int32_t firstRow) {
+    const LineEntry* line = view->lines;
+    int32_t rows = 0;
+    while (rows < firstRow && line->flags != 0) {
+        rows += RowsOf(line);
+        ++line;
+    }
+    return line;
+}
+
+// Offset of the terminator of the record whose text holds offset `at`
+// (found by walking the text from `at`).
+int32_t TerminatorFrom(const uint8_t* text, int32_t at) {
+    while (text[at] != 0) ++at;
+    return at;
+}
+
+// The first code of the top line in reading order. For the first line of a
+// paragraph that is the paragraph's last stored code, so that the hanging
+// label, which is stored after the line's counted codes, is searched too.
+int32_t TopOfLine(const TextView* view, const LineEntry* top) {
+    const int32_t last = int32_t(top->offset) + top->count - 1;
+    if (IsRuleLine(top) || (top->count == 0 && top->labelWidth == 0)) return last;
+    const uint8_t* text = view->text;
+    const int32_t after = int32_t(top->offset) + top->count;
+    const int32_t end = TerminatorFrom(text, after);
+    if (top->labelWidth != 0) return end - 1;
+    for (int32_t p = after; p < end; ++p)
+        if (text[p] != kSpace) return last;
+    return end - 1;
+}
+
+// Just after the hit in reading order: the code below hitStart, or the next
+// record when the hit reaches the first text byte of its own (its second
+// byte would otherwise send the search over the same record again).
+int32_t AfterHit(const TextView* view) {
+    const uint8_t* text = view->text;
+    const int32_t hitStart = view->hitStart;
+    int32_t p = 0;
+    while (text[p] != 0) {
+        const int32_t end = TerminatorFrom(text, p + 2);
+        if (hitStart >= p + 2 && hitStart <= end) return hitStart == p + 2 ? end + 1 : hitStart - 1;
+        p = end + 1;
+        if (p > hitStart) break;
+    }
+    return hitStart - 1;
+}
+
+void Hook(void (*f)(void*), void* context) {
+    if (f) f(context);
+}
+
+void SetArticle(SearchContext* c, int32_t n) {
+    c->currentArticle = uint16_t(n);
+    if (c->hooks.setCurrentArticle) c->hooks.setCurrentArticle(c->hooks.context, uint16_t(n));
+}
+
+void SetPane(SearchContext* c, TextView* view) {
+    c->currentView = view;
+    if (c->hooks.setCurrentPane) c->hooks.setCurrentPane(c->hooks.context, view);
+}
+
+void Repaint(SearchContext* c, uint32_t flags) {
+    if (c->hooks.repaint) c->hooks.repaint(c->hooks.context, flags);
+}
+
+void ClearHit(TextView* view) {
+    if (!view) return;
+    view->hitStart = 0;
+    view->hitEnd = 0;
+}
+
+void ShowNotFound(void* owner) {
+    MessageRequest box;
+    box.text = u"Not Found!";
+    box.caption = u"Kelvar (Ostrani)";
+    box.owner = owner;
+    ShowMessage(box);
+}
+
+void ShowSearchOutOfMemory(void* owner) {
+    MessageRequest box;
+    box.text = u"There is not enough memory to search.";
+    box.caption = u"Kelvar (Ostrani)";
+    box.icon = MessageIcon::Error;
+    box.owner = owner;
+    ShowMessage(box);
+}
+
+int Failed(SearchContext* c) {
+    ShowSearchOutOfMemory(c->owner);
+    return kSearchFailed;
+}
+
+// The hit at anchor r of length n in view: to its line, highlighted, with
+// the banner. One repaint draws the panes and the highlight together: the
+// panes end as a repaint and a second one over the highlight leave them, in
+// half the time.
+int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
+    ScrollToOffset(view, r);
+    // A highlight left from an earlier hit (in this pane or the other) would
+    // otherwise stay on screen beside the new one.
+    ClearHit(c->upperView);
+    ClearHit(c->lowerView);
+    view->hitStart = uint16_t(r - n + 1);
+    view->hitEnd = uint16_t(r + 1);
+    Repaint(c, kSearchRepaintAll);
+    Hook(c->hooks.hitLanded, c->hooks.context);
+    DrawLocationBanner(view);
+    return kSearchHit;
+}
+
+}  // namespace
+
+bool ArticleCanBeShown(const uint8_t* text) {
+    if (!text || text[0] == 0) return false;
+    if (IsRuleRecord(text[0])) return true;
+    return text[2] != 0;
+}
+
+int32_t SearchStartOffsetIn(const TextView* view) {
+    if (!view || !view->text) return 0;
+    if (!view->lines) return view->hitStart == 0 ? 0 : AfterHit(view);
+    const int32_t firstRow = view->firstRow > view->rowCount ? view->lastPageStart : view->firstRow;
+    const LineEntry* top = TopLine(view, firstRow);
+    const bool noHit = view->hitStart == 0;
+    const bool lastPage = firstRow >= view->lastPageStart;
+    if (top->flags == 0) {
+        // Nothing is shown at the top: scrolled past the end of the text.
+        return noHit || !lastPage ? kSearchPastEnd : AfterHit(view);
+    }
+    const int32_t hitEnd = view->hitEnd;
+    const bool hitOffTop = hitEnd < top->offset || hitEnd > int32_t(top->offset) + top->count;
+    if (noHit || (hitOffTop && !lastPage)) return TopOfLine(view, top);
+    return AfterHit(view);
+}
+
+int32_t SearchStartOffset(const SearchContext* context) {
+    if (!context) return 0;
+    return SearchStartOffsetIn(context->currentView ? context->currentView : context->upperView);
+}
+
+void SettleHitPane(SearchContext* c, int32_t startArticle, bool sameArticle) {
+    if (!c) return;
+    int32_t n = c->currentArticle;
+    if (sameArticle) {
+        // With an even current article (only a stored value gives one) the
+        // pair is a commentary over a chapter: the arithmetic below would
+        // pick the wrong pane, and the searched pane is the hit's pane.
+        if (n % 2 == 0) {
+            SetPane(c, c->currentView ? c->currentView : c->upperView);
+            return;
+        }
+        if (c->currentView && c->currentView == c->lowerView) n += 1;
+    }
+    if (n % 2 != 0) {
+        SetPane(c, c->upperView);
+        if (startArticle != n && startArticle != n + 1) Hook(c->hooks.loadLowerPane, c->hooks.context);
+    } else {
+        n -= 1;
+        SetArticle(c, n);
+        SetPane(c, c->lowerView);
+        if (startArticle != n && startArticle != n + 1) Hook(c->hooks.reloadUpperPane, c->hooks.context);
+    }
+}
+
+int RunSearch(SearchContext* c) {
+    if (!c || SearchStringLength(c->searchString) == 0) return kSearchNothing;
+    TextView* view = c->currentView ? c->currentView : c->upperView;
+    if (!view) return kSearchNothing;
+    const uint8_t* pattern = c->searchString;
+    const int32_t start = int32_t(c->currentArticle) + (view == c->lowerView && view != c->upperView ? 1 : 0);
+    int32_t length = 0;
+
+    if (view->text) {
+        const int32_t r = FindInArticle(view->text, SearchStartOffsetIn(view), pattern, &length);
+        if (r == kFindNoMemory) return Failed(c);
+        if (r > 0) {
+            SettleHitPane(c, start, true);
+            return ShowHit(c, view, r, length);
+        }
+    }
+
+    // One full round at most: a start outside 1..1050 (a stored value) is
+    // never met again.
+    int32_t i = start;
+    for (int32_t visited = 0;; ++visited) {
+        i = i + 1 > kLastArticle || i + 1 < kFirstArticle ? kFirstArticle : i + 1;
+        if (i == start || visited >= kArticlesInRound) break;
+        if (c->fractionCode <= kMinimalFractionLimit && i % 2 == 0) continue;
+        const FoldAnswer known = FoldCacheLookup(c->cache, i, pattern);
+        if (known == FoldAnswer::kNoHit || known == FoldAnswer::kUnusable) continue;
+
+        uint8_t* text = c->hooks.loadArticle ? c->hooks.loadArticle(c->hooks.context, i) : nullptr;
+        // An article the panes could not show counts as one not loaded.
+        if (!text || !ArticleCanBeShown(text)) {
+            PlainFree(text);
+            FoldCacheMarkUnusable(c->cache, i);
+            continue;
+        }
+        if (known == FoldAnswer::kUnknown) FoldCacheStore(c->cache, i, text);
+        const int32_t r = FindInArticle(text, 0, pattern, &length);
+        if (r == kFindNoMemory) {
+            PlainFree(text);
+            return Failed(c);
+        }
+        if (r == 0) {
+            PlainFree(text);
+            continue;
+        }
+
+        SetArticle(c, i);
+        SettleHitPane(c, start, false);
+        view = c->currentView ? c->currentView : c->upperView;
+        LayoutText(view, text, true);
+        if (view->text != text) {
+            // Memory ran out while laying out: the pane is left empty.
+            PlainFree(text);
+            Repaint(c, kSearchRepaintAll);
+            return Failed(c);
+        }
+        view->firstRow = 0;
+        return ShowHit(c, view, r, length);
+    }
+
+    // Back at the start: the starting article from its beginning.
+    if (view->text) {
+        const int32_t r = FindInArticle(view->text, 0, pattern, &length);
+        if (r == kFindNoMemory) return Failed(c);
+        if (r > 0) {
+            SettleHitPane(c, start, true);
+            return ShowHit(c, view, r, length);
+        }
+    }
+    ShowNotFound(c->owner);
+    return kSearchNothing;
+}
+
+Headings FindHeadings(const uint8_t* text) {
+    Headings h{{nullptr, 0}, {nullptr, 0}};
+    if (!text || text[0] == 0) return h;
+    auto textOf = [](const uint8_t* record) {
+        const uint8_t* codes = record + 2;
+        int32_t n = 0;
+        while (codes[n] != 0) ++n;
+        return Heading{n ? codes : nullptr, n};
+    };
+    const uint8_t* record = text;
+    if (record[0] == kFlagsSectionHeading) {
+        h.first = textOf(record);
+        record = record + 2 + h.first.length + 1;
+    }
+    if (record[0] == kFlagsArticleHeading) h.second = textOf(record);
+    return h;
+}
+
+void DrawFrames(Surface* dc, Rect* box, Colour colour, int n) {
+    if (!dc || !box) return;
+    PenHandle pen = dc->CreatePenHandle(kPsSolid, 0, colour);
+    PenHandle old = pen ? dc->SelectPenHandle(pen) : nullptr;
+    for (int k = 0; k < n; ++k) {
+        if (pen) dc->DrawRectangle(box->left, box->top, box->right, box->bottom);
+        box->left += 1;
+        box->top += 1;
+        box->right -= 1;
+        box->bottom -= 1;
+    }
+    if (pen) {
+        if (old) dc->SelectPenHandle(old);
+        dc->DeletePenHandle(pen);
+    }
+}
+
+void DrawLocationBanner(TextView* view) {
+    if (!view || !view->dc || !view->text) return;
+    Headings headings = FindHeadings(view->text);
+    if (headings.first.length == 0 && headings.second.length == 0) return;
+    Surface* dc = view->dc;
+    const DisplayMode mode = TextViewMode(view);
+    const bool glyphs = IsUnicodeMode(mode);
+
+    const Colour oldText = dc->GetTextColour();
+    FontHandle oldFont = SelectStyle(view, kStyleBanner);
+    const int rows = (headings.first.length > 0 && headings.second.length > 0) ? 2 : 1;
+    TextMetrics tm{};
+    const int32_t h = dc->GetMetrics(&tm) ? tm.tmHeight : 0;
+    const int oldMode = dc->SetBackMode(kBkOpaque);
+
+    // Headings are display-order text drawn glyph by glyph in Unicode mode,
+    // so they are measured with the glyph widths they are drawn with.
+    int32_t widths[2] = {0, 0};
+    Heading* parts[2] = {&headings.first, &headings.second};
+    for (int k = 0; k < 2; ++k) {
+        Heading* part = parts[k];
+        if (part->length == 0) continue;
+        int32_t w = view->width;
+        int32_t n = part->length;
+        if (glyphs)
+            SumGlyphWidths(view->widths, part->codes, &w, &n);
+        else
+            MeasureFit(dc, mode, part->codes, &w, &n);
+        part->length = n;
+        widths[k] = w;
+    }
+
+    int32_t boxWidth = (widths[0] > widths[1] ? widths[0] : widths[1]) + 2 * h + kBannerExtraWidth;
+    if (boxWidth > view->width) boxWidth = view->width;
+    Rect box;
+    box.left = view->left + (view->width - boxWidth) / 2;
+    box.right = box.left + boxWidth;
+    box.top = view->top + view->height - rows * h - kBannerExtraHeight;
+    box.bottom = view->top + view->height - kBannerBottomGap;
+
+    DrawFrames(dc, &box, kColourRed, 2);
+    DrawFrames(dc, &box, kColourWhite, 1);
+    DrawFrames(dc, &box, kColourBlue, 2);
+    BrushHandle yellow = dc->CreateSolidBrushHandle(kColourYellow);
+    if (yellow) {
+        dc->FillRectBrush(box, yellow);
+        dc->DeleteBrushHandle(yellow);
+    }
+
+    int32_t top = box.top;
+    for (int k = 0; k < 2; ++k) {
+        const Heading* part = parts[k];
+        if (part->length <= 0) continue;
+        const int32_t x = box.left + (box.right - box.left - widths[k]) / 2;
+        if (glyphs) {
+            // One run of Hebrew would be reordered by the platform.
+            Colour t = dc->SetTextColour(kColourRed);
+            Colour b = dc->SetBackColour(kColourYellow);
+            DrawGlyphRun(view, part->codes, part->length, Rect{x, top, x + widths[k], top + h});
+            dc->SetBackColour(b);
+            dc->SetTextColour(t);
+        } else {
+            DrawUnitsColoured(dc, mode, part->codes, part->length, x, top, widths[k], h, kColourRed,
+                              kColourYellow);
+        }
+        if (k == 0) top += h;
+    }
+
+    if (oldFont) dc->SelectFontHandle(oldFont);
+    dc->SetTextColour(oldText);
+    if (oldMode) dc->SetBackMode(oldMode);
+}

@@ -1,0 +1,167 @@
+// A reader for the walk tests: two panes on a FakeSurface, the current
+// article and pane, and the hooks the search calls, acting as the reader
+// window does (navigation loads the other pane, repaints paint both).
+#pragma once
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
+#include "search/matcher.h"
+#include "search/search_walk.h"
+#include "view/fake_surface.h"
+#include "view/text_view.h"
+
+namespace search_test {
+
+inline std::vector<MessageRequest>& Shown() {
+    static std::vector<MessageRequest> shown;
+    return shown;
+}
+inline int Record(const MessageRequest& m) {
+    Shown().push_back(m);
+    return kMessageOk;
+}
+
+inline uint8_t* Copy(const std::vector<uint8_t>& bytes) {
+    auto* p = static_cast<uint8_t*>(PlainAlloc(bytes.size()));
+    std::memcpy(p, bytes.data(), bytes.size());
+    return p;
+}
+
+struct FakeReader {
+    FakeSurface dc;
+    TextView* upper = nullptr;
+    TextView* lower = nullptr;
+    TextView* current = nullptr;
+    uint16_t lesson = 1;
+    int32_t fraction = 12;
+    uint8_t pattern[kSearchStringCapacity] = {};
+    std::function<uint8_t*(int32_t)> load;  // a fresh article or nullptr
+    ArticleFoldCache* cache = nullptr;
+
+    std::vector<int32_t> loaded;  // every article the search asked for
+    std::vector<uint32_t> repaints;
+    std::vector<std::string> events;
+    int landed = 0;
+
+    FakeReader() {
+        dc.defaultWidth = 10;
+        dc.metrics.tmHeight = 20;
+        dc.metrics.tmMaxCharWidth = 20;
+        FontRecord font{u"Test Face", 12, kDisplayBaseUnicode};
+        Rect u{10, 35, 610, 335}, l{10, 350, 610, 650};
+        upper = CreateTextView(&dc, &u, font, 100);
+        lower = CreateTextView(&dc, &l, font, 100);
+    }
+    ~FakeReader() {
+        DestroyTextView(upper, true);
+        DestroyTextView(lower, true);
+    }
+
+    void SetPattern(const std::string& stored) {
+        std::memset(pattern, 0, sizeof pattern);
+        std::memcpy(pattern, stored.data(), stored.size() < 33 ? stored.size() : 33);
+    }
+
+    bool Show(TextView* view, int32_t n) {
+        uint8_t* text = load ? load(n) : nullptr;
+        if (!text) return false;
+        LayoutText(view, text, true);
+        if (view->text != text) {
+            PlainFree(text);
+            return false;
+        }
+        view->firstRow = 0;
+        return true;
+    }
+    // The pair n, n + 1 at row 0, as navigation leaves it.
+    void GoTo(uint16_t n) {
+        lesson = n;
+        Show(upper, n);
+        Show(lower, n + 1);
+    }
+
+    SearchContext Context() {
+        SearchContext c{};
+        c.currentArticle = lesson;
+        c.upperView = upper;
+        c.lowerView = lower;
+        c.currentView = current;
+        c.fractionCode = fraction;
+        c.searchString = pattern;
+        c.owner = this;
+        c.cache = cache;
+        c.hooks.context = this;
+        c.hooks.loadArticle = [](void* self, int32_t n) -> uint8_t* {
+            auto* r = static_cast<FakeReader*>(self);
+            r->loaded.push_back(n);
+            return r->load ? r->load(n) : nullptr;
+        };
+        c.hooks.setCurrentArticle = [](void* self, uint16_t n) {
+            auto* r = static_cast<FakeReader*>(self);
+            r->lesson = n;
+            r->events.push_back("article " + std::to_string(n));
+        };
+        c.hooks.setCurrentPane = [](void* self, TextView* v) {
+            auto* r = static_cast<FakeReader*>(self);
+            r->current = v;
+            r->events.push_back(v == r->lower ? "pane lower" : "pane upper");
+        };
+        c.hooks.reloadUpperPane = [](void* self) {
+            auto* r = static_cast<FakeReader*>(self);
+            r->events.push_back("reload upper " + std::to_string(r->lesson));
+            r->Show(r->upper, r->lesson);
+        };
+        c.hooks.loadLowerPane = [](void* self) {
+            auto* r = static_cast<FakeReader*>(self);
+            r->events.push_back("load lower " + std::to_string(r->lesson + 1));
+            r->Show(r->lower, r->lesson + 1);
+        };
+        c.hooks.repaint = [](void* self, uint32_t flags) {
+            auto* r = static_cast<FakeReader*>(self);
+            r->repaints.push_back(flags);
+            PaintTextView(r->upper, (flags & 0x100) != 0);
+            PaintTextView(r->lower, false);
+        };
+        c.hooks.hitLanded = [](void* self) { ++static_cast<FakeReader*>(self)->landed; };
+        return c;
+    }
+
+    int Search() {
+        loaded.clear();
+        repaints.clear();
+        events.clear();
+        landed = 0;
+        SearchContext c = Context();
+        return RunSearch(&c);
+    }
+
+    TextView* Pane() const { return current ? current : upper; }
+    // Where the last hit is: the current article of its pane and hitStart.
+    std::pair<int32_t, int32_t> Hit() const {
+        TextView* v = Pane();
+        return {lesson + (v == lower ? 1 : 0), v->hitStart};
+    }
+};
+
+class SearchWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Shown().clear();
+        previousSink = SetMessageSink(Record);
+    }
+    void TearDown() override {
+        SetAllocFailAfter(0);
+        SetMessageSink(previousSink);
+    }
+    MessageSink previousSink = nullptr;
+};
+
+}  // namespace search_test
