@@ -165,7 +165,7 @@ bool FocusKey(WPARAM key, IndexView* view) {
     }
 }
 
-// Page keys move by one line, as the arrows once did.
+// Page Up and Page Down scroll by one line; Home and End to either end.
 int32_t KeyDelta(WPARAM key, const IndexView* view) {
     switch (key) {
         case VK_PRIOR:
