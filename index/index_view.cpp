@@ -165,16 +165,16 @@ FontHandle SelectIndexFont(IndexView* view, uint32_t style) {
     if (!node->font) {
         // The size is a cell height in pixels here, not points as in the panes.
         const int32_t size = view->font.size;
-        FontSpec spec{};
-        spec.height = size;
+        FontSpec fontSpec{};
+        fontSpec.height = size;
         if (key & kEntryLarge)
-            spec.height = size ? size * 5 / 4 : 20;
+            fontSpec.height = size ? size * 5 / 4 : 20;
         else if (key & kEntrySmall)
-            spec.height = size ? size * 6 / 8 : 14;
-        spec.weight = (key & kEntryBold) ? 700 : 400;
-        std::memcpy(spec.faceName, view->font.faceName, sizeof spec.faceName);
-        spec.faceName[31] = 0;
-        node->font = view->dc->CreateFontHandle(spec);
+            fontSpec.height = size ? size * 6 / 8 : 14;
+        fontSpec.weight = (key & kEntryBold) ? 700 : 400;
+        std::memcpy(fontSpec.faceName, view->font.faceName, sizeof fontSpec.faceName);
+        fontSpec.faceName[31] = 0;
+        node->font = view->dc->CreateFontHandle(fontSpec);
         node->measured = false;
         node->ink.font = nullptr;
     }

@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FakeSurface dc;
     dc.recording = false;
     dc.defaultWidth = 1 + fontSize % 13;
-    dc.metricsFn = [](const FontSpec* spec) {
+    dc.metricsFn = [](const FontSpec* fontSpec) {
         TextMetrics m{20, 16, 4, 0, 0, 10, 20};
-        if (spec) m.tmHeight = spec->height < 0 ? 0 : spec->height % 64;
+        if (fontSpec) m.tmHeight = fontSpec->height < 0 ? 0 : fontSpec->height % 64;
         return m;
     };
     const int32_t bases[] = {kDisplayBaseUnicode, kDisplayBaseLegacy, kDisplayBaseLegacyLatin};
