@@ -16,18 +16,6 @@ bool Shown(const IndexLine& line) {
     return (line.flags & kEntryShown) != 0;
 }
 
-// The first line at or after the scroll position: firstShown shown lines
-// are passed over.
-int FirstVisibleLine(const IndexView* view) {
-    int i = 0;
-    int passed = 0;
-    while (passed < view->firstShown && i < view->lineCount) {
-        if (Shown(view->lines[i])) ++passed;
-        ++i;
-    }
-    return i;
-}
-
 // A glyph's advance in the selected font, as the layout measured it; codes
 // outside the table have none.
 int32_t GlyphAdvance(const GlyphWidths* widths, uint8_t code) {
@@ -114,6 +102,16 @@ void DrawLineText(IndexView* view, const IndexLine& line, int32_t y) {
 
 }  // namespace
 
+int ScrollStartLine(const IndexView* view) {
+    int i = 0;
+    int passed = 0;
+    while (passed < view->firstShown && i < view->lineCount) {
+        if (Shown(view->lines[i])) ++passed;
+        ++i;
+    }
+    return i;
+}
+
 void DrawMarker(IndexView* view, const IndexLine& line, int32_t y) {
     if (!view) return;
     BitmapHandle bitmap = view->markers.page;
@@ -127,9 +125,10 @@ int PaintIndex(IndexView* view, bool erase) {
     if (!view || !view->data || !view->lines) return -1;
     Surface* dc = view->dc;
     view->paintedCount = 0;
+    ++view->paintSerial;
     if (view->firstShown > view->shownCount) view->firstShown = view->maxFirst;
 
-    int i = FirstVisibleLine(view);
+    int i = ScrollStartLine(view);
     const Colour oldColour = dc->GetTextColour();
     uint8_t style = i < view->lineCount ? view->lines[i].flags & kEntryStyleMask : kEntryPlain;
     FontHandle oldFont = SelectIndexFont(view, style | 0x100u);
@@ -182,7 +181,7 @@ int32_t HitTestIndex(IndexView* view, int32_t x, int32_t y) {
     if (!view || !view->data || !view->lines) return 0;
     if (x < view->left || int64_t(x) > int64_t(view->left) + view->width) return 0;
     if (y < view->top || int64_t(y) > int64_t(view->top) + view->height) return 0;
-    int i = FirstVisibleLine(view);
+    int i = ScrollStartLine(view);
     int64_t bottom = view->top;
     int32_t budget = view->height;
     for (;; ++i) {

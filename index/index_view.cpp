@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "index/index_view.h"
+#include "index/index_focus.h"
 #include "base/alloc.h"
 
 namespace {
@@ -13,14 +14,18 @@ bool Shown(const IndexLine& line) {
     return (line.flags & kEntryShown) != 0;
 }
 
-// First and last line of the entry that holds line.
-int EntryFirst(const IndexView* view, int line) {
-    while (line > 0 && view->lines[line].continuation) --line;
-    return line;
+// Entries before line: an entry keeps its place in the data whatever the
+// width, so the focus follows it through a layout.
+int EntryOrdinal(const IndexView* view, int line) {
+    int n = 0;
+    for (int i = 0; i < line; ++i) n += view->lines[i].continuation ? 0 : 1;
+    return n;
 }
-int EntryLast(const IndexView* view, int line) {
-    while (line + 1 < view->lineCount && view->lines[line + 1].continuation) ++line;
-    return line;
+int LineOfEntry(const IndexView* view, int ordinal) {
+    if (ordinal < 0) return kNoFocus;
+    for (int i = 0; i < view->lineCount; ++i)
+        if (!view->lines[i].continuation && ordinal-- == 0) return i;
+    return kNoFocus;
 }
 
 // Shows a hidden line; a group shown this way is closed.
@@ -82,6 +87,16 @@ void RejectData(IndexView* view, uint8_t* data) {
 
 }  // namespace
 
+int EntryFirstLine(const IndexView* view, int line) {
+    while (line > 0 && view->lines[line].continuation) --line;
+    return line;
+}
+
+int EntryLastLine(const IndexView* view, int line) {
+    while (line + 1 < view->lineCount && view->lines[line + 1].continuation) ++line;
+    return line;
+}
+
 IndexView* CreateIndexView(Surface* dc, const Rect& rect, const FontRecord& font, DisplayMode mode,
                            const IndexMarkers& markers, int capacity) {
     if (!dc) return nullptr;
@@ -93,6 +108,7 @@ IndexView* CreateIndexView(Surface* dc, const Rect& rect, const FontRecord& font
     view->font.faceName[31] = 0;
     view->mode = mode;
     view->markers = markers;
+    view->focus = kNoFocus;
     view->left = rect.left;
     view->top = rect.top;
     view->width = rect.right - rect.left;
@@ -130,6 +146,7 @@ void DestroyIndexView(IndexView* view, bool freeObject) {
     view->fonts = nullptr;
     view->selected = nullptr;
     view->lineCount = view->lineCapacity = view->shownCount = view->maxFirst = view->firstShown = 0;
+    view->focus = kNoFocus;
 }
 
 FontHandle SelectIndexFont(IndexView* view, uint32_t style) {
@@ -148,16 +165,16 @@ FontHandle SelectIndexFont(IndexView* view, uint32_t style) {
     if (!node->font) {
         // The size is a cell height in pixels here, not points as in the panes.
         const int32_t size = view->font.size;
-        FontSpec spec{};
-        spec.height = size;
+        FontSpec fontSpec{};
+        fontSpec.height = size;
         if (key & kEntryLarge)
-            spec.height = size ? size * 5 / 4 : 20;
+            fontSpec.height = size ? size * 5 / 4 : 20;
         else if (key & kEntrySmall)
-            spec.height = size ? size * 6 / 8 : 14;
-        spec.weight = (key & kEntryBold) ? 700 : 400;
-        std::memcpy(spec.faceName, view->font.faceName, sizeof spec.faceName);
-        spec.faceName[31] = 0;
-        node->font = view->dc->CreateFontHandle(spec);
+            fontSpec.height = size ? size * 6 / 8 : 14;
+        fontSpec.weight = (key & kEntryBold) ? 700 : 400;
+        std::memcpy(fontSpec.faceName, view->font.faceName, sizeof fontSpec.faceName);
+        fontSpec.faceName[31] = 0;
+        node->font = view->dc->CreateFontHandle(fontSpec);
         node->measured = false;
         node->ink.font = nullptr;
     }
@@ -204,6 +221,10 @@ int LayoutIndex(IndexView* view, uint8_t* data, uint32_t length) {
         RejectData(view, data);
         return kIndexBadData;
     }
+    const int focusEntry =
+        (data == view->data && view->focus >= 0 && view->focus < view->lineCount && view->lines)
+            ? EntryOrdinal(view, view->focus)
+            : kNoFocus;
     if (!view->lines || view->lineCapacity == 0) {
         PlainFree(view->lines);
         view->lineCapacity = 0;
@@ -211,6 +232,7 @@ int LayoutIndex(IndexView* view, uint8_t* data, uint32_t length) {
         if (!view->lines) {
             RejectData(view, data);
             view->lineCount = view->shownCount = view->maxFirst = 0;
+            view->focus = kNoFocus;
             return kIndexNoMemory;
         }
         view->lineCapacity = kIndexLineGrowth;
@@ -301,6 +323,7 @@ int LayoutIndex(IndexView* view, uint8_t* data, uint32_t length) {
     std::memset(&view->lines[index], 0, sizeof(IndexLine));
     view->lineCount = static_cast<uint16_t>(index);
     AdoptData(view, data, length);
+    view->focus = LineOfEntry(view, focusEntry);
     UpdateMaxFirst(view);
     if (previous) dc->SelectFontHandle(previous);
     return result;
@@ -332,8 +355,8 @@ int UpdateMaxFirst(IndexView* view) {
 
 int32_t ToggleGroup(IndexView* view, int line) {
     if (!view || !view->lines || line < 0 || line >= view->lineCount) return 0;
-    const int first = EntryFirst(view, line);
-    const int last = EntryLast(view, line);
+    const int first = EntryFirstLine(view, line);
+    const int last = EntryLastLine(view, line);
     IndexLine* lines = view->lines;
     const bool closing = (lines[first].flags & kEntryOpen) != 0;
     for (int i = first; i <= last; ++i) {
@@ -358,6 +381,7 @@ int32_t ToggleGroup(IndexView* view, int line) {
         }
     }
     if (view->shownCount != before) UpdateMaxFirst(view);
+    KeepFocusShown(view);
     PaintIndex(view, true);
     return -static_cast<int32_t>(lines[first].id & kIndexNumberMask);
 }
@@ -390,7 +414,7 @@ void RevealArticle(IndexView* view, int article) {
     if (found < 0 || Shown(view->lines[found])) return;
     const uint16_t before = view->shownCount;
     ShowEntryLines(view, found, 1);
-    ShowEntryLines(view, EntryLast(view, found) + 1, 1);
+    ShowEntryLines(view, EntryLastLine(view, found) + 1, 1);
     uint8_t level = view->lines[found].indent;
     for (int i = found - 1; i >= 0; --i) {
         if (view->lines[i].indent < level) {
@@ -421,14 +445,20 @@ TreeSnapshot* SaveTreeState(IndexView* view) {
 }
 
 int RestoreTreeState(IndexView* view, const TreeSnapshot* snapshot) {
-    if (!view || !view->lines || !snapshot) return -1;
+    if (!view || !view->lines) return -1;
+    if (!snapshot) {
+        // Nothing was kept (nothing shown had an id to keep it by): a focus
+        // the layout hid still needs a shown line.
+        KeepFocusShown(view);
+        return -1;
+    }
     int cursor = 0;
     for (const TreePair* pair = snapshot; pair->id != 0; ++pair) {
         while (cursor < view->lineCount &&
                (view->lines[cursor].continuation || view->lines[cursor].id != pair->id))
             ++cursor;
         if (cursor >= view->lineCount) break;  // the rest cannot be found either
-        const int last = EntryLast(view, cursor);
+        const int last = EntryLastLine(view, cursor);
         for (int i = cursor; i <= last; ++i) {
             IndexLine& line = view->lines[i];
             if (!Shown(line)) ++view->shownCount;
@@ -437,6 +467,7 @@ int RestoreTreeState(IndexView* view, const TreeSnapshot* snapshot) {
         cursor = last + 1;
     }
     UpdateMaxFirst(view);
+    KeepFocusShown(view);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 //
 // index_view.cpp:  creation, fonts, layout, tree state.
 // index_paint.cpp: painting, markers and scrolling.
+// index_focus.cpp: the keyboard's focus line (index/index_focus.h).
 #pragma once
 #include <cstdint>
 
@@ -84,7 +85,11 @@ struct IndexView {
     uint16_t lineCount;
     uint16_t lineCapacity;
     uint16_t maxFirst;
+    int32_t focus;         // first line of the focused entry, or kNoFocus
+    uint32_t paintSerial;  // counts the paints: a caller's overlay knows it was wiped
 };
+
+constexpr int32_t kNoFocus = -1;
 
 // Pairs (id, open bit) for every shown entry in data order, ended by id 0.
 struct TreePair {
@@ -106,6 +111,8 @@ void DestroyIndexView(IndexView* view, bool freeObject);
 // case: on kIndexDone (and on a kIndexNoMemory that cut the list short) it
 // becomes the view's data, otherwise it is freed and the view keeps its lines
 // and data. kIndexNoData without data, kIndexBadData without a first entry.
+// The view's own data laid out again keeps the focus on the same entry (it
+// may be hidden until the tree state is restored); new data drops it.
 int LayoutIndex(IndexView* view, uint8_t* data, uint32_t length);
 // Stores the size and lays the view's own data out again.
 int ResizeIndexView(IndexView* view, int32_t width, int32_t height);
@@ -131,6 +138,13 @@ int32_t HitTestIndex(IndexView* view, int32_t x, int32_t y);
 // Opens or closes the entry of line (every line of it) and shows or hides
 // its children; paints. Returns -(id & 0x3FFF).
 int32_t ToggleGroup(IndexView* view, int line);
+// First and last line of the entry that holds line (a title that wraps takes
+// several lines; the ones after its first are continuations).
+int EntryFirstLine(const IndexView* view, int line);
+int EntryLastLine(const IndexView* view, int line);
+// The first line at or after the scroll position: firstShown shown lines
+// are passed over. Painting and hit-testing start there.
+int ScrollStartLine(const IndexView* view);
 // Shows the lines of line's entry from line on, by step +1 or -1; a group
 // shown this way is closed.
 void ShowEntryLines(IndexView* view, int line, int step);

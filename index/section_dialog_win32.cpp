@@ -1,6 +1,7 @@
 #include "index/section_dialog_win32.h"
 
 #include "base/alloc.h"
+#include "index/index_focus.h"
 #include "resources/dialog_ids.h"
 
 namespace {
@@ -39,9 +40,38 @@ void FillClientWhite(HWND dialog, HDC dc) {
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
+// Brings the focus rectangle in step with the view: a paint of the tree
+// since it was drawn wiped it; one drawn elsewhere is inverted back first.
+void SyncFocus(SectionDialogState* state, HDC dc) {
+    const IndexView* view = state->view;
+    if (!view || !dc) return;
+    if (view->paintSerial != state->focusPaint) {
+        state->focusPaint = view->paintSerial;
+        state->focusDrawn = false;
+    }
+    Rect box{};
+    const bool wanted = FocusBox(view, &box);
+    const RECT r{box.left, box.top, box.right, box.bottom};
+    if (state->focusDrawn && (!wanted || !EqualRect(&r, &state->focusRect))) {
+        DrawFocusRect(dc, &state->focusRect);
+        state->focusDrawn = false;
+    }
+    if (wanted && !state->focusDrawn) {
+        DrawFocusRect(dc, &r);
+        state->focusRect = r;
+        state->focusDrawn = true;
+    }
+}
+
+// After anything that may have moved, scrolled or repainted the tree.
+void Refresh(SectionDialogState* state) {
+    UpdateBar(state);
+    SyncFocus(state, state->dc);
+}
+
 void Scroll(SectionDialogState* state, int32_t delta) {
     ScrollIndex(state->view, delta, 1, true);
-    UpdateBar(state);
+    Refresh(state);
 }
 
 void OnInit(HWND dialog, SectionDialogState* state) {
@@ -62,6 +92,7 @@ void OnInit(HWND dialog, SectionDialogState* state) {
     if (state->view) {
         LayoutIndex(state->view, index.bytes, index.length);  // the view takes the data
         RevealArticle(state->view, state->current);
+        FocusArticle(state->view, state->current);
         UpdateBar(state);
     } else {
         PlainFree(index.bytes);
@@ -73,6 +104,8 @@ void OnInit(HWND dialog, SectionDialogState* state) {
     RECT outer{};
     if (w > 0 && h > 0 && request.owner && GetWindowRect(request.owner, &outer))
         MoveWindow(dialog, outer.left + w / 8, outer.top + h / 8, w * 3 / 4, h * 3 / 4, FALSE);
+    // Placed and laid out: the focus line starts in view.
+    if (state->view && KeepFocusInView(state->view, false)) UpdateBar(state);
 }
 
 void OnSize(SectionDialogState* state) {
@@ -89,6 +122,7 @@ void OnSize(SectionDialogState* state) {
     if (IsWindowVisible(state->window)) {
         if (state->dc) FillClientWhite(state->window, state->dc);
         PaintIndex(view, true);
+        SyncFocus(state, state->dc);
     }
     UpdateBar(state);
 }
@@ -102,6 +136,7 @@ void OnPaint(HWND dialog, SectionDialogState* state) {
         state->surface.set_dc(dc);
         PaintIndex(state->view, true);
         state->surface.set_dc(state->dc);
+        SyncFocus(state, dc);
         if (!state->painted) {
             state->painted = true;
             if (state->request->firstPaint) state->request->firstPaint(state->request->context, *state);
@@ -110,12 +145,31 @@ void OnPaint(HWND dialog, SectionDialogState* state) {
     EndPaint(dialog, &ps);
 }
 
-int32_t KeyDelta(WPARAM key, const IndexView* view) {
+// The focus keys; false for the others.
+bool FocusKey(WPARAM key, IndexView* view) {
     switch (key) {
         case VK_UP:
+            MoveFocus(view, -1);
+            return true;
+        case VK_DOWN:
+            MoveFocus(view, 1);
+            return true;
+        case VK_RIGHT:
+            OpenFocused(view, true);
+            return true;
+        case VK_LEFT:
+            CloseFocused(view, true);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Page Up and Page Down scroll by one line; Home and End to either end.
+int32_t KeyDelta(WPARAM key, const IndexView* view) {
+    switch (key) {
         case VK_PRIOR:
             return -1;
-        case VK_DOWN:
         case VK_NEXT:
             return 1;
         case VK_HOME:
@@ -181,15 +235,29 @@ INT_PTR CALLBACK SectionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             FillClientWhite(dialog, reinterpret_cast<HDC>(wParam));
             return Reply(dialog, 1);
         case WM_GETDLGCODE:
-            // The arrows are scroll keys here, not moves between controls.
-            return Reply(dialog, DLGC_WANTARROWS);
+            // The arrows move the focus line here, not between controls, and
+            // "+" and "-" come as characters. Enter stays the OK command.
+            return Reply(dialog, DLGC_WANTARROWS | DLGC_WANTCHARS);
         case WM_KEYDOWN: {
             if (!view) return FALSE;
+            if (FocusKey(wParam, view)) {
+                Refresh(state);
+                return TRUE;
+            }
             const int32_t delta = KeyDelta(wParam, view);
             if (delta == 0) return FALSE;
             Scroll(state, delta);
             return TRUE;
         }
+        case WM_CHAR:
+            // Either keyboard's plus and minus, whatever the shift state.
+            if (!view || (wParam != '+' && wParam != '-')) return FALSE;
+            if (wParam == '+')
+                OpenFocused(view, false);
+            else
+                CloseFocused(view, false);
+            Refresh(state);
+            return TRUE;
         case WM_VSCROLL: {
             const int32_t delta = view ? ScrollRequestDelta(wParam, view) : 0;
             if (delta != 0) Scroll(state, delta);
@@ -201,20 +269,38 @@ INT_PTR CALLBACK SectionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             return TRUE;
         }
         case WM_LBUTTONDOWN: {
-            const int32_t r = HitTestIndex(view, LOWORD(lParam), HIWORD(lParam));
+            const int32_t x = LOWORD(lParam), y = HIWORD(lParam);
+            const int line = IndexLineAt(view, x, y);
+            const uint32_t paints = view ? view->paintSerial : 0;
+            const int32_t r = HitTestIndex(view, x, y);
             if (r > 0) {
                 state->result = static_cast<uint16_t>(r);
                 EndDialog(dialog, 1);
-            } else {
-                UpdateBar(state);  // a group may have opened or closed
+                return TRUE;
             }
+            // A group opened or closed by the click takes the focus.
+            if (view && view->paintSerial != paints) FocusLine(view, line);
+            Refresh(state);
             return TRUE;
         }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case IDOK:
-                    EndDialog(dialog, 1);
+                case IDOK: {
+                    // Enter: the focus line's chapter, or its group opened or
+                    // closed. Without a focus line the current article stays.
+                    if (!view || view->focus == kNoFocus) {
+                        EndDialog(dialog, 1);
+                        return TRUE;
+                    }
+                    const int32_t r = ActivateFocused(view);
+                    if (r > 0) {
+                        state->result = static_cast<uint16_t>(r);
+                        EndDialog(dialog, 1);
+                    } else {
+                        Refresh(state);
+                    }
                     return TRUE;
+                }
                 case IDCANCEL:
                     state->result = 0;
                     EndDialog(dialog, 2);

@@ -1,7 +1,11 @@
 // The modal Choose Section dialog (template 118): the whole client area is
 // one IndexView beside the dialog's standard vertical scroll bar. A click on
-// a chapter line ends it with that article; Enter with the current one; Esc
-// and the close box with 0.
+// a chapter line ends it with that article; Esc and the close box with 0.
+// A focus line, drawn with the system's focus rectangle, starts on the
+// current chapter: Up and Down move it, Right or "+" opens its group, Left or
+// "-" closes it (Left on a chapter line goes to its group), Enter picks its
+// chapter or opens and closes its group. Enter without a focus line keeps the
+// current article.
 #pragma once
 #include <windows.h>
 
@@ -40,6 +44,11 @@ struct SectionDialogState {
     IndexView* view;
     const SectionDialogRequest* request;
     bool painted;
+    // The focus rectangle as drawn last. It is drawn by inversion, so it is
+    // drawn again to take it away, unless a paint of the tree wiped it.
+    RECT focusRect;
+    bool focusDrawn;
+    uint32_t focusPaint;  // the view's paintSerial it was drawn after
 };
 
 // The one open dialog, if any (null when none): 119 is ignored while it is

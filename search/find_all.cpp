@@ -48,6 +48,16 @@ int32_t SpanWords(const uint8_t* text, int32_t from, int step, int32_t first, in
     return p;
 }
 
+// One loaded article and its spans, released on every way out.
+struct LoadedArticle {
+    uint8_t* text = nullptr;
+    RecordSpan* spans = nullptr;
+    ~LoadedArticle() {
+        FreeRecordSpans(spans);
+        PlainFree(text);
+    }
+};
+
 void Append(std::vector<uint8_t>& out, const Heading& h) {
     if (h.length <= 0) return;
     if (!out.empty()) out.push_back(kSpace);
@@ -56,7 +66,21 @@ void Append(std::vector<uint8_t>& out, const Heading& h) {
 
 }  // namespace
 
+namespace {
+FoundRow RowIn(const uint8_t* text, uint16_t article, uint16_t hitStart, uint16_t hitEnd, int32_t first,
+               int32_t end);
+}  // namespace
+
 FoundRow MakeFoundRow(const uint8_t* text, uint16_t article, uint16_t hitStart, uint16_t hitEnd) {
+    int32_t first = 0, end = 0;
+    if (!RecordAround(text, hitStart, &first, &end)) first = end = -1;
+    return RowIn(text, article, hitStart, hitEnd, first, end);
+}
+
+namespace {
+// The row for a hit in the record whose text is [first, end); first < 0: none.
+FoundRow RowIn(const uint8_t* text, uint16_t article, uint16_t hitStart, uint16_t hitEnd, int32_t first,
+               int32_t end) {
     FoundRow row{};
     row.hit = FoundHit{article, hitStart, hitEnd};
     // Display order: the heading read second stands left of the one read first.
@@ -64,8 +88,7 @@ FoundRow MakeFoundRow(const uint8_t* text, uint16_t article, uint16_t hitStart, 
     Append(row.heading, headings.second);
     Append(row.heading, headings.first);
 
-    int32_t first = 0, end = 0;
-    if (!RecordAround(text, hitStart, &first, &end) || hitEnd > end) return row;
+    if (first < 0 || hitStart < first || hitEnd > end) return row;
     // Reading order runs down the stored offsets: the words before the hit
     // lie above it, the words after it below.
     const int32_t lo = SpanWords(text, hitStart, -1, first, end, kFindAllContextWords);
@@ -75,6 +98,7 @@ FoundRow MakeFoundRow(const uint8_t* text, uint16_t article, uint16_t hitStart, 
     row.markEnd = hitEnd - lo;
     return row;
 }
+}  // namespace
 
 int FindAllHits(const uint8_t* pattern, int32_t fractionCode, ArticleFoldCache* cache, ArticleLoader load,
                 void* loadContext, std::vector<FoundRow>* rows) {
@@ -84,30 +108,41 @@ int FindAllHits(const uint8_t* pattern, int32_t fractionCode, ArticleFoldCache* 
             if (fractionCode <= kMinimalFractionLimit && i % 2 == 0) continue;
             const FoldAnswer known = FoldCacheLookup(cache, i, pattern);
             if (known == FoldAnswer::kNoHit || known == FoldAnswer::kUnusable) continue;
-            uint8_t* text = load(loadContext, i);
+            LoadedArticle article;
+            article.text = load(loadContext, i);
+            const uint8_t* text = article.text;
             if (!text || !ArticleCanBeShown(text)) {
-                PlainFree(text);
                 FoldCacheMarkUnusable(cache, i);
                 continue;
             }
             if (known == FoldAnswer::kUnknown) FoldCacheStore(cache, i, text);
+            bool failed = false;
+            article.spans = SplitRecords(text, &failed);
+            if (failed) return kFindAllNoMemory;
+            // Each hit moves the start on in reading order, and the next
+            // search begins at the hit's record; the count bounds the loop
+            // however the data looks.
+            const RecordSpan* from = article.spans;
             int32_t start = 0;
-            // Each hit moves the start on in reading order; the count bounds
-            // the loop however the data looks.
-            for (int guard = 0; guard <= 0x10000; ++guard) {
+            for (int guard = 0; from && guard <= 0x10000; ++guard) {
                 int32_t length = 0;
-                const int32_t r = FindInArticle(text, start, pattern, &length);
-                if (r == kFindNoMemory) {
-                    PlainFree(text);
-                    return kFindAllNoMemory;
-                }
+                const RecordSpan* at = nullptr;
+                const int32_t r = FindInSpans(text, from, start, pattern, &length, &at);
                 if (r <= 0) break;
                 const int32_t hitStart = r - length + 1;
-                rows->push_back(MakeFoundRow(text, uint16_t(i), uint16_t(hitStart), uint16_t(r + 1)));
-                start = OffsetAfterHit(text, hitStart);
-                if (start <= 0) break;
+                // The hit's record is known: no walk from the article's start.
+                const int32_t first = int32_t(at->start - text) + 2, end = int32_t(at->end - text);
+                rows->push_back(RowIn(text, uint16_t(i), uint16_t(hitStart), uint16_t(r + 1), first, end));
+                // As OffsetAfterHit: below the hit, or the next record when
+                // the hit reaches its record's first text byte.
+                if (hitStart == first) {
+                    from = at->next;
+                    start = end + 1;
+                } else {
+                    from = at;
+                    start = hitStart - 1;
+                }
             }
-            PlainFree(text);
         }
     } catch (const std::bad_alloc&) {
         return kFindAllNoMemory;

@@ -157,15 +157,12 @@ const uint8_t* MatchBackward(const uint8_t* lower, const uint8_t* pattern, int32
     return nullptr;
 }
 
-int32_t FindInArticle(const uint8_t* text, int32_t start, const uint8_t* pattern, int32_t* length) {
+int32_t FindInSpans(const uint8_t* text, const RecordSpan* spans, int32_t start, const uint8_t* pattern,
+                    int32_t* length, const RecordSpan** hitSpan) {
     if (length) *length = 0;
     const int32_t m = SearchStringLength(pattern);
     if (!text || m == 0) return 0;
-    bool failed = false;
-    RecordSpan* spans = SplitRecords(text, &failed);
-    if (failed) return kFindNoMemory;
-    int32_t result = 0;
-    for (RecordSpan* s = spans; s; s = s->next) {
+    for (const RecordSpan* s = spans; s; s = s->next) {
         const int64_t endOffset = s->end - text;
         if (start > endOffset) continue;  // the record lies wholly before the start
         const uint8_t* lower = s->start + 2;
@@ -180,11 +177,21 @@ int32_t FindInArticle(const uint8_t* text, int32_t start, const uint8_t* pattern
         int32_t n = 0;
         const uint8_t* r = MatchBackward(lower, pattern, m, from, &n);
         if (r) {
-            result = int32_t(r - text);
             if (length) *length = n;
-            break;
+            if (hitSpan) *hitSpan = s;
+            return int32_t(r - text);
         }
     }
+    return 0;
+}
+
+int32_t FindInArticle(const uint8_t* text, int32_t start, const uint8_t* pattern, int32_t* length) {
+    if (length) *length = 0;
+    if (!text || SearchStringLength(pattern) == 0) return 0;
+    bool failed = false;
+    RecordSpan* spans = SplitRecords(text, &failed);
+    if (failed) return kFindNoMemory;
+    const int32_t result = FindInSpans(text, spans, start, pattern, length, nullptr);
     FreeRecordSpans(spans);
     return result;
 }

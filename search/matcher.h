@@ -58,6 +58,12 @@ constexpr int32_t kFindNoMemory = -1;
 // hit's length in *length, 0 for no match, or kFindNoMemory.
 int32_t FindInArticle(const uint8_t* text, int32_t start, const uint8_t* pattern, int32_t* length);
 
+// FindInArticle over spans SplitRecords made of text, from the first span
+// given on: a caller that searches one article many times splits it once.
+// *hitSpan (optional) receives the span of the hit.
+int32_t FindInSpans(const uint8_t* text, const RecordSpan* spans, int32_t start, const uint8_t* pattern,
+                    int32_t* length, const RecordSpan** hitSpan);
+
 // Searches the text between lower (a record's first text byte) and from
 // (inclusive) downward for the first m codes of pattern. Returns the anchor,
 // the highest stored position of the match, with its length in *length: the

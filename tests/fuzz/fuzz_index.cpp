@@ -1,12 +1,15 @@
 // Arbitrary index bytes laid out in views of arbitrary size, font size and
 // display mode, then clicked, toggled, scrolled, revealed, painted and
-// resized with the tree state kept. Every walk must end inside the data, and
-// the view's counts must agree with its lines after every step.
+// resized with the tree state kept, and driven by the focus line's keys.
+// Every walk must end inside the data, the view's counts must agree with its
+// lines after every step, and the focus must rest on a shown entry's first
+// line (or nowhere) with its rectangle inside the area.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "index/index_focus.h"
 #include "index/index_view.h"
 #include "base/alloc.h"
 #include "view/fake_surface.h"
@@ -42,6 +45,16 @@ void CheckView(const IndexView* view) {
     }
     Check(shown == view->shownCount);
     Check(view->maxFirst <= view->shownCount);
+    if (view->focus != kNoFocus) {
+        Check(view->focus >= 0 && view->focus < view->lineCount);
+        Check(!view->lines[view->focus].continuation);
+        Check(view->lines[view->focus].flags & kEntryShown);
+    }
+    Rect box{};
+    if (FocusBox(view, &box)) {
+        Check(box.left >= view->left && box.right <= view->left + view->width && box.left < box.right);
+        Check(box.top >= view->top && box.bottom <= view->top + view->height);
+    }
 }
 
 }  // namespace
@@ -60,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FakeSurface dc;
     dc.recording = false;
     dc.defaultWidth = 1 + fontSize % 13;
-    dc.metricsFn = [](const FontSpec* spec) {
+    dc.metricsFn = [](const FontSpec* fontSpec) {
         TextMetrics m{20, 16, 4, 0, 0, 10, 20};
-        if (spec) m.tmHeight = spec->height < 0 ? 0 : spec->height % 64;
+        if (fontSpec) m.tmHeight = fontSpec->height < 0 ? 0 : fontSpec->height % 64;
         return m;
     };
     const int32_t bases[] = {kDisplayBaseUnicode, kDisplayBaseLegacy, kDisplayBaseLegacyLatin};
@@ -82,12 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (result == kIndexDone) {
         CheckView(view);
         RevealArticle(view, reveal);
+        FocusArticle(view, reveal);
         CheckView(view);
         Params steps{bytes + 8, length};
         for (int step = 0; step < 24; ++step) {
             const int16_t a = steps.Signed();
             const int16_t b = steps.Signed();
-            switch (steps.Byte() % 5) {
+            switch (steps.Byte() % 9) {
                 case 0: {
                     const int32_t r = HitTestIndex(view, a % 700, b % 700);
                     Check(r == NoLine || r <= int32_t(kIndexNumberMask));
@@ -104,6 +118,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                     ResizeIndexView(view, a % 600, b % 600);
                     RestoreTreeState(view, s);
                     FreeTreeSnapshot(s);
+                    break;
+                }
+                case 5:
+                    MoveFocus(view, (a & 1) ? 1 : -1);
+                    break;
+                case 6:
+                    if (a & 1)
+                        OpenFocused(view, (b & 1) != 0);
+                    else
+                        CloseFocused(view, (b & 1) != 0);
+                    break;
+                case 7: {
+                    const int32_t r = ActivateFocused(view);
+                    Check(r <= int32_t(kIndexNumberMask) && r >= -int32_t(kIndexNumberMask));
+                    if (view->lineCount && (b & 1)) FocusLine(view, uint16_t(a) % view->lineCount);
+                    const int line = IndexLineAt(view, a % 700, b % 700);
+                    Check(line >= -1 && line < view->lineCount);
                     break;
                 }
                 default:

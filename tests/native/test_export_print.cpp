@@ -110,12 +110,12 @@ protected:
     void SetUp() override {
         dc.logPixelsY = 600;
         // Metrics that grow with the font, as a printer's do.
-        dc.metricsFn = [](const FontSpec* spec) {
-            const int32_t h = spec ? -spec->height : 16;
+        dc.metricsFn = [](const FontSpec* fontSpec) {
+            const int32_t h = fontSpec ? -fontSpec->height : 16;
             return TextMetrics{h + h / 5, h, h / 5, 0, 0, h / 2, h};
         };
-        dc.widthFn = [](const FontSpec* spec, char16_t unit) {
-            const int32_t h = spec ? -spec->height : 16;
+        dc.widthFn = [](const FontSpec* fontSpec, char16_t unit) {
+            const int32_t h = fontSpec ? -fontSpec->height : 16;
             return h / 2 + unit % 7;
         };
     }
@@ -243,10 +243,10 @@ TEST_F(ExportPrintTest, HeaderIsDrawnUnitByUnitEndingAtTheRightEdge) {
         if (i) {
             EXPECT_EQ(header[i].rect.left, header[i - 1].rect.right);
         }
-        const FontSpec* spec = dc.SpecOf(header[i].font);
-        ASSERT_NE(spec, nullptr);
-        EXPECT_EQ(spec->height, -67);
-        EXPECT_EQ(spec->weight, 400);
+        const FontSpec* fontSpec = dc.SpecOf(header[i].font);
+        ASSERT_NE(fontSpec, nullptr);
+        EXPECT_EQ(fontSpec->height, -67);
+        EXPECT_EQ(fontSpec->weight, 400);
     }
     EXPECT_EQ(header[3].rect.right, view->left + view->width);
     EXPECT_EQ(dc.backMode(), kBkTransparent);

@@ -65,9 +65,9 @@ protected:
     void SetUp() override {
         dc.defaultWidth = 10;
         // A cell 4 pixels taller than the font's height; the stock font 20.
-        dc.metricsFn = [](const FontSpec* spec) {
+        dc.metricsFn = [](const FontSpec* fontSpec) {
             TextMetrics m{20, 16, 4, 0, 0, 10, 20};
-            if (spec && spec->height > 0) m.tmHeight = spec->height + 4;
+            if (fontSpec && fontSpec->height > 0) m.tmHeight = fontSpec->height + 4;
             return m;
         };
     }

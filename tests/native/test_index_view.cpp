@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "index/index_focus.h"
 #include "test_index_support.h"
 
 using index_test::Entry;
@@ -511,4 +512,227 @@ TEST_F(IndexViewTest, PaintStopsAtTheFirstLineThatDoesNotFit) {
     view->firstShown = 50;
     PaintIndex(view, false);
     EXPECT_EQ(view->firstShown, view->maxFirst);
+}
+
+// --- the focus line ---
+
+namespace {
+
+// SmallTree with a bookmark section in front that names chapter 3 again.
+std::vector<Entry> TreeWithBookmark() {
+    std::vector<Entry> entries = {{0x8877, 0xC1, 1, "jiyu"}, {0x4003, 0x81, 2, "ij"}};
+    for (const Entry& e : SmallTree()) entries.push_back(e);
+    return entries;
+}
+
+}  // namespace
+
+class IndexFocusTest : public IndexViewTest {
+protected:
+    uint16_t FocusId() const { return view->focus >= 0 ? view->lines[view->focus].id : 0; }
+    // The focused entry after each step, as ids.
+    std::vector<uint16_t> Walk(const std::vector<int>& steps) {
+        std::vector<uint16_t> ids;
+        for (int step : steps) {
+            MoveFocus(view, step);
+            ids.push_back(FocusId());
+        }
+        return ids;
+    }
+};
+
+TEST_F(IndexFocusTest, StartsOnTheCurrentChapterAndStepsOverTheShownEntries) {
+    MakeView(0, 0, 300, 400);
+    ASSERT_EQ(Layout(SmallTree()), kIndexDone);
+    EXPECT_EQ(view->focus, kNoFocus);
+    RevealArticle(view, 1);
+    FocusArticle(view, 1);
+    EXPECT_EQ(FocusId(), 0x4001);
+    // Down to the end, where it stays; Up to the top, where it stays.
+    EXPECT_EQ(Walk({1, 1, 1}), (std::vector<uint16_t>{0x4003, 0xBFFB, 0xBFFB}));
+    EXPECT_FALSE(MoveFocus(view, 1));
+    EXPECT_EQ(Walk({-1, -1, -1, -1, -1}), (std::vector<uint16_t>{0x4003, 0x4001, 0xBFFD, 0xBFFE, 0xBFFE}));
+
+    // A chapter without a line, or with a hidden one: no focus line; the
+    // first key then takes the entry at the top.
+    for (int article : {0, 99, 5}) {
+        FocusArticle(view, article);
+        EXPECT_EQ(view->focus, kNoFocus) << article;
+    }
+    EXPECT_EQ(ActivateFocused(view), 0);
+    EXPECT_FALSE(OpenFocused(view, true));
+    EXPECT_FALSE(CloseFocused(view, true));
+    view->firstShown = 2;
+    EXPECT_TRUE(MoveFocus(view, -1));
+    EXPECT_EQ(FocusId(), 0x4001);
+
+    // A bookmarked chapter: its bookmark line, the first one revealed.
+    ASSERT_EQ(Layout(TreeWithBookmark()), kIndexDone);
+    EXPECT_EQ(view->focus, kNoFocus);  // new data drops the focus
+    RevealArticle(view, 3);
+    FocusArticle(view, 3);
+    EXPECT_EQ(view->focus, 1);
+}
+
+TEST_F(IndexFocusTest, OpensClosesAndLeavesGroups) {
+    MakeView(0, 0, 300, 400);
+    ASSERT_EQ(Layout(SmallTree()), kIndexDone);
+    FocusLine(view, LineOf(0xBFFB));
+    // Right opens a closed group and stays; on the open group it goes in.
+    EXPECT_TRUE(OpenFocused(view, true));
+    EXPECT_TRUE(IdOpen(0xBFFB));
+    EXPECT_TRUE(IdShown(0xBFFA));
+    EXPECT_EQ(FocusId(), 0xBFFB);
+    EXPECT_TRUE(OpenFocused(view, true));
+    EXPECT_EQ(FocusId(), 0xBFFA);
+    EXPECT_TRUE(OpenFocused(view, true));
+    EXPECT_TRUE(OpenFocused(view, true));
+    EXPECT_EQ(FocusId(), 0x4007);
+    EXPECT_FALSE(OpenFocused(view, true));  // a chapter has nothing to open
+    EXPECT_EQ(ActivateFocused(view), 7);
+    EXPECT_EQ(FocusId(), 0x4007);
+
+    // Left on a chapter goes to its group, on an open group closes it, on a
+    // closed one goes up again; at the top level it stays.
+    EXPECT_TRUE(CloseFocused(view, true));
+    EXPECT_EQ(FocusId(), 0xBFFA);
+    EXPECT_TRUE(CloseFocused(view, true));
+    EXPECT_FALSE(IdOpen(0xBFFA));
+    EXPECT_FALSE(IdShown(0x4007));
+    EXPECT_EQ(FocusId(), 0xBFFA);
+    EXPECT_TRUE(CloseFocused(view, true));
+    EXPECT_EQ(FocusId(), 0xBFFB);
+    EXPECT_TRUE(CloseFocused(view, true));
+    EXPECT_FALSE(IdShown(0xBFFA));
+    EXPECT_FALSE(CloseFocused(view, true));
+    EXPECT_EQ(FocusId(), 0xBFFB);
+
+    // "+" and "-" only open and close.
+    EXPECT_FALSE(CloseFocused(view, false));
+    EXPECT_TRUE(OpenFocused(view, false));
+    EXPECT_FALSE(OpenFocused(view, false));
+    EXPECT_EQ(FocusId(), 0xBFFB);
+    MoveFocus(view, 1);
+    ASSERT_EQ(FocusId(), 0xBFFA);
+    EXPECT_TRUE(OpenFocused(view, false));
+    MoveFocus(view, 1);
+    ASSERT_EQ(FocusId(), 0x4007);
+    EXPECT_FALSE(CloseFocused(view, false));
+    EXPECT_FALSE(OpenFocused(view, false));
+
+    // Enter on a group opens or closes it.
+    FocusLine(view, LineOf(0xBFFE));
+    EXPECT_EQ(ActivateFocused(view), -0x3FFE);
+    EXPECT_TRUE(IdOpen(0xBFFE));
+    EXPECT_EQ(ActivateFocused(view), -0x3FFE);
+    EXPECT_FALSE(IdOpen(0xBFFE));
+
+    // A group closed over the focus (as a click does) takes it.
+    FocusLine(view, LineOf(0x4007));
+    ToggleGroup(view, LineOf(0xBFFB));
+    EXPECT_EQ(FocusId(), 0xBFFB);
+}
+
+TEST_F(IndexFocusTest, AWrappedGroupTitleIsOneEntry) {
+    MakeView(0, 0, 60, 400);
+    ASSERT_EQ(Layout({{0xBFFE, 0x89, 1, "yy xxx"}, {0xBFFD, 0x01, 2, "d"}, {0xBFFB, 0x89, 1, "o"}}),
+              kIndexDone);
+    ASSERT_EQ(view->lineCount, 4);
+    ASSERT_TRUE(view->lines[1].continuation);
+    FocusLine(view, 1);  // the continuation line stands for its entry
+    EXPECT_EQ(view->focus, 0);
+    // Closed: one step each way over both of its lines.
+    EXPECT_EQ(Walk({1, -1}), (std::vector<uint16_t>{0xBFFB, 0xBFFE}));
+    EXPECT_EQ(view->focus, 0);
+    Rect box{};
+    ASSERT_TRUE(FocusBox(view, &box));
+    const IndexLine& a = view->lines[0];
+    const IndexLine& b = view->lines[1];
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.bottom, a.height + b.height);
+    EXPECT_EQ(box.left, std::min(a.x, b.x) - 2);
+    EXPECT_EQ(box.right, std::max(a.x + a.extent, b.x + b.extent) + 2);
+    // Open: Down goes from its first line to the child.
+    EXPECT_TRUE(OpenFocused(view, false));
+    EXPECT_TRUE(view->lines[1].flags & kEntryOpen);
+    EXPECT_EQ(Walk({1, -1}), (std::vector<uint16_t>{0xBFFD, 0xBFFE}));
+    EXPECT_EQ(view->focus, 0);
+    // Taller than the area: its first line on top, the box on what is painted.
+    view->height = a.height + 3;
+    MoveFocus(view, 1);
+    MoveFocus(view, -1);
+    EXPECT_EQ(view->firstShown, 0);
+    ASSERT_TRUE(FocusBox(view, &box));
+    EXPECT_EQ(box.bottom, a.height);
+}
+
+TEST_F(IndexFocusTest, ScrollsToKeepTheFocusInView) {
+    SKIP_WITHOUT_SAMPLE();
+    MakeView(0, 0, 300, 100);  // four lines of 24, or five of 20
+    ASSERT_EQ(LayoutSample(), kIndexDone);
+    RevealArticle(view, 1);
+    FocusArticle(view, 1);
+    ASSERT_EQ(FocusId(), 0x4001);
+    EXPECT_EQ(view->firstShown, 0);
+    // Down to the last book and back up: always painted, the tree scrolling
+    // only when the focus would leave the area, and painting then.
+    int scrolled = 0;
+    Rect box{};
+    for (int step : {1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1, -1}) {
+        const uint16_t before = view->firstShown;
+        dc.ClearCalls();
+        MoveFocus(view, step);
+        ASSERT_TRUE(FocusBox(view, &box)) << FocusId();
+        EXPECT_LE(box.bottom, 100);
+        EXPECT_EQ(dc.CountCalls(Kind::FillRect), view->firstShown != before ? 1 : 0);
+        scrolled += view->firstShown != before;
+        // Lines move in at the edge the focus is at.
+        if (view->firstShown != before) {
+            EXPECT_TRUE(box.top == 0 || box.bottom > 100 - 24) << FocusId();
+        }
+    }
+    EXPECT_GT(scrolled, 2);
+    EXPECT_EQ(FocusId(), 0xBFFE);
+    EXPECT_EQ(view->firstShown, 0);
+    // Scrolled away with the page keys: the next move brings it back.
+    ScrollIndex(view, 6, 0, true);
+    EXPECT_FALSE(FocusBox(view, &box));
+    MoveFocus(view, -1);  // at the top already: it stays, and shows
+    EXPECT_EQ(view->firstShown, 0);
+    EXPECT_TRUE(FocusBox(view, &box));
+}
+
+TEST_F(IndexFocusTest, FollowsItsEntryThroughAResize) {
+    MakeView(0, 0, 300, 400);
+    ASSERT_EQ(Layout(TreeWithBookmark()), kIndexDone);
+    ToggleGroup(view, LineOf(0xBFFE));
+    ToggleGroup(view, LineOf(0xBFFD));
+    // Chapter 3 of the tree, not its bookmark line.
+    const int line = LineOf(0xBFFD) + 2;
+    ASSERT_EQ(view->lines[line].id, 0x4003);
+    FocusLine(view, line);
+    const uint16_t lines = view->lineCount;
+    TreeSnapshot* snapshot = SaveTreeState(view);
+    ASSERT_EQ(ResizeIndexView(view, 40, 400), kIndexDone);  // titles wrap
+    RestoreTreeState(view, snapshot);
+    FreeTreeSnapshot(snapshot);
+    ASSERT_GT(view->lineCount, lines);
+    EXPECT_EQ(FocusId(), 0x4003);
+    EXPECT_GT(view->focus, LineOf(0xBFFD));
+    EXPECT_FALSE(view->lines[view->focus].continuation);
+    EXPECT_TRUE(IsShown(view->focus));
+}
+
+TEST_F(IndexFocusTest, LineAtAPointIsTheLineAClickHits) {
+    MakeView(10, 5, 300, 200);
+    ASSERT_EQ(Layout(SmallTree()), kIndexDone);
+    RevealArticle(view, 1);
+    view->firstShown = 1;  // the first book above the top
+    const int chapter = LineOf(0x4001);
+    EXPECT_EQ(IndexLineAt(view, 100, 5 + 20 + 1), chapter);
+    EXPECT_EQ(HitTestIndex(view, view->lines[chapter].x + 1, 5 + 20 + 1), 1);
+    EXPECT_EQ(IndexLineAt(view, 100, 5), LineOf(0xBFFD));
+    EXPECT_EQ(IndexLineAt(view, 100, 199), -1);  // below the last line
+    EXPECT_EQ(IndexLineAt(view, 5, 30), -1);     // outside the area
+    EXPECT_EQ(IndexLineAt(nullptr, 100, 30), -1);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bookmarks/bookmarks.h"
+#include "index/index_focus.h"
 #include "index/section_dialog_win32.h"
 #include "resources/dialog_ids.h"
 #include "resources/image_ids.h"
@@ -213,14 +214,14 @@ TEST(SectionDialog, KeysAndTheScrollBarMoveByLines) {
                           EXPECT_EQ(bar.nMax, v->maxFirst);
                           EXPECT_EQ(bar.nPos, 0);
                           EXPECT_EQ(bar.nPage, 0u);
-                          Key(s, VK_DOWN);
                           Key(s, VK_NEXT);  // a page key moves one line
+                          Key(s, VK_NEXT);
                       },
                       [](SectionDialogState* s) {
                           EXPECT_EQ(s->view->firstShown, 2);
                           EXPECT_EQ(Bar(s->window).nPos, 2);
-                          Key(s, VK_UP);
-                          Key(s, VK_LEFT);  // does nothing
+                          Key(s, VK_PRIOR);
+                          Key(s, VK_INSERT);  // does nothing
                       },
                       [](SectionDialogState* s) {
                           EXPECT_EQ(s->view->firstShown, 1);
@@ -318,11 +319,180 @@ TEST(SectionDialog, PaintSurvivesAPendingErase) {
               });
 }
 
+namespace {
+
+// The shown top-level entries' first lines, top down.
+std::vector<int> Books(const IndexView* view) {
+    std::vector<int> lines;
+    for (int i = 0; i < view->lineCount; ++i)
+        if (view->lines[i].indent == 1 && !view->lines[i].continuation) lines.push_back(i);
+    return lines;
+}
+
+uint16_t FocusId(const SectionDialogState* s) {
+    return s->view->focus >= 0 ? s->view->lines[s->view->focus].id : 0;
+}
+
+// Inverted pixels down the focus rectangle's left and right columns, which
+// lie beside the text: about half of them while it is drawn, none once it
+// is taken away.
+int FocusDots(HWND dialog, const RECT& r) {
+    HDC dc = GetDC(dialog);
+    int dots = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x : {int(r.left), int(r.right) - 1})
+            if (GetPixel(dc, x, y) != RGB(255, 255, 255)) ++dots;
+    ReleaseDC(dialog, dc);
+    return dots;
+}
+
+// Where the focus rectangle must be drawn now.
+RECT WantedBox(const SectionDialogState* s) {
+    Rect box{};
+    EXPECT_TRUE(FocusBox(s->view, &box));
+    return RECT{box.left, box.top, box.right, box.bottom};
+}
+
+void Char(SectionDialogState* s, WPARAM key) {
+    // The numeric pad's keys: the dialog's loop turns them into characters.
+    PostMessageW(s->window, WM_KEYDOWN, key, 1);
+    PostMessageW(s->window, WM_KEYUP, key, 0xC0000001);
+}
+
+}  // namespace
+
+TEST(SectionDialog, FocusLineStartsOnTheCurrentChapterAndTheKeysMoveIt) {
+    static RECT first{};
+    static uint16_t target = 0;
+    const uint16_t result =
+        RunDialog(Request(1, 800, 600, LoadIndexData()),
+                  {
+                      [](SectionDialogState* s) {
+                          ASSERT_EQ(FocusId(s), 0x4001);
+                          ASSERT_TRUE(s->focusDrawn);
+                          first = s->focusRect;
+                          const RECT wanted = WantedBox(s);
+                          EXPECT_TRUE(EqualRect(&first, &wanted));
+                          EXPECT_GT(FocusDots(s->window, first), (first.bottom - first.top) / 2);
+                          Key(s, VK_DOWN);
+                          Key(s, VK_DOWN);
+                      },
+                      [](SectionDialogState* s) {
+                          // Chapter 3, then the second book; the first rectangle is gone.
+                          ASSERT_EQ(s->view->focus, Books(s->view)[1]);
+                          EXPECT_EQ(FocusDots(s->window, first), 0);
+                          EXPECT_GT(FocusDots(s->window, s->focusRect), 8);
+                          const RECT wanted = WantedBox(s);
+                          EXPECT_TRUE(EqualRect(&s->focusRect, &wanted));
+                          Key(s, VK_RIGHT);  // opens the book
+                          Key(s, VK_DOWN);   // its first section
+                          Key(s, VK_RIGHT);  // opens it
+                          Key(s, VK_RIGHT);  // into it: its first chapter
+                      },
+                      [](SectionDialogState* s) {
+                          const IndexView* v = s->view;
+                          ASSERT_TRUE(IsChapterId(FocusId(s)));
+                          EXPECT_EQ(v->lines[v->focus].indent, 3);
+                          target = FocusId(s) & 0x3FFF;
+                          EXPECT_GT(target, 17);
+                          Key(s, VK_LEFT);       // up to the section
+                          Char(s, VK_SUBTRACT);  // "-" closes it
+                      },
+                      [](SectionDialogState* s) {
+                          const IndexView* v = s->view;
+                          ASSERT_TRUE(IsGroupId(FocusId(s)));
+                          EXPECT_FALSE(v->lines[v->focus].flags & kEntryOpen);
+                          EXPECT_FALSE(v->lines[LineOf(v, 0x4000 | target)].flags & kEntryShown);
+                          Char(s, VK_ADD);  // "+" opens it again
+                      },
+                      [](SectionDialogState* s) {
+                          EXPECT_TRUE(s->view->lines[s->view->focus].flags & kEntryOpen);
+                          Key(s, VK_RETURN);  // Enter on a group closes it and the dialog stays
+                      },
+                      [](SectionDialogState* s) {
+                          EXPECT_FALSE(s->view->lines[s->view->focus].flags & kEntryOpen);
+                          EXPECT_TRUE(s->focusDrawn);
+                          EXPECT_GT(FocusDots(s->window, s->focusRect), 8);
+                          Key(s, VK_RETURN);
+                          Key(s, VK_DOWN);
+                          Key(s, VK_RETURN);  // Enter on the chapter picks it
+                      },
+                  });
+    EXPECT_EQ(result, target);
+}
+
+TEST(SectionDialog, FocusLineScrollsIntoViewAndFollowsClicks) {
+    // 300 x 200 recorded: a dialog too small for an open book.
+    RunDialog(Request(1, 300, 200, LoadIndexData()),
+              {
+                  [](SectionDialogState* s) {
+                      // A click on a group opens it and takes the focus.
+                      Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
+                  },
+                  [](SectionDialogState* s) {
+                      EXPECT_EQ(FocusId(s), 0xBFFE);
+                      ASSERT_GT(s->view->maxFirst, 3);
+                      for (int i = 0; i < 12; ++i) Key(s, VK_DOWN);
+                  },
+                  [](SectionDialogState* s) {
+                      // Scrolled as far as the focus went, the bar with it.
+                      const IndexView* v = s->view;
+                      EXPECT_GT(v->firstShown, 0);
+                      EXPECT_EQ(Bar(s->window).nPos, v->firstShown);
+                      const RECT wanted = WantedBox(s);
+                      EXPECT_TRUE(EqualRect(&s->focusRect, &wanted));
+                      EXPECT_GT(s->focusRect.bottom, v->top + v->height - 30);
+                      EXPECT_GT(FocusDots(s->window, s->focusRect), 8);
+                      Key(s, VK_HOME);  // scrolls only: the focus line leaves the view
+                  },
+                  [](SectionDialogState* s) {
+                      EXPECT_EQ(s->view->firstShown, 0);
+                      EXPECT_FALSE(s->focusDrawn);
+                      Key(s, VK_UP);  // back in view
+                  },
+                  [](SectionDialogState* s) {
+                      EXPECT_GT(s->view->firstShown, 0);
+                      EXPECT_TRUE(s->focusDrawn);
+                      End(s, VK_ESCAPE);
+                  },
+              });
+}
+
+TEST(SectionDialog, WrappedBookTitleIsOneFocusStep) {
+    RunDialog(Request(1, 800, 600, LoadIndexData()),
+              {
+                  [](SectionDialogState* s) {
+                      // Narrow enough for the book titles to wrap.
+                      SetWindowPos(s->window, nullptr, 0, 0, 110, 400, SWP_NOMOVE | SWP_NOZORDER);
+                      Key(s, VK_UP);
+                      Key(s, VK_UP);
+                  },
+                  [](SectionDialogState* s) {
+                      const IndexView* v = s->view;
+                      const int book = Books(v)[0];
+                      ASSERT_EQ(v->focus, book) << "two steps up from chapter 1: its book";
+                      const int last = EntryLastLine(v, book);
+                      ASSERT_GT(last, book) << "the title did not wrap";
+                      int32_t height = 0;
+                      for (int i = book; i <= last; ++i) height += v->lines[i].height;
+                      EXPECT_EQ(s->focusRect.bottom - s->focusRect.top, height);
+                      EXPECT_GT(FocusDots(s->window, s->focusRect), height / 2);
+                      Key(s, VK_DOWN);
+                  },
+                  [](SectionDialogState* s) {
+                      EXPECT_EQ(FocusId(s), 0xBFFD);
+                      End(s, VK_ESCAPE);
+                  },
+              });
+}
+
 TEST(SectionDialog, NoIndexStillOpensAndCancels) {
     EXPECT_EQ(RunDialog(Request(5, 800, 600, IndexData{nullptr, 0}), {[](SectionDialogState* s) {
                             ASSERT_NE(s->view, nullptr);
                             EXPECT_EQ(s->view->lineCount, 0);
                             Click(s, POINT{20, 20});
+                            Key(s, VK_DOWN);
+                            Key(s, VK_RIGHT);
                             End(s, VK_ESCAPE);
                         }}),
               0);
