@@ -10,7 +10,7 @@
 #include "search/find_all.h"
 #include "search/search_walk.h"
 #include "settings/settings_store.h"
-#include "settings/stored_checks.h"
+#include "settings/settings_win32.h"
 #include "store/article_store.h"
 #include "view/gdi_surface_win32.h"
 #include "view/text_view.h"
@@ -34,24 +34,12 @@ struct FindAllState {
     int rowHeight = 20;
     GdiSurface surface{nullptr};
     TextView* view = nullptr;  // the pane font's glyph tables and drawing; never holds a text
-    LONGLONG startTicks = 0;   // the command's time, until the first paint
+    double startMs = -1;       // the command's TraceClock, until the first paint
 };
 
 FindAllState& State() {
     static FindAllState state;
     return state;
-}
-
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-long Micros(LONGLONG ticks) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return long(ticks * 1000000 / (f.QuadPart ? f.QuadPart : 1));
 }
 
 int VisibleRows(HWND window) {
@@ -244,9 +232,9 @@ void OnPaint(HWND window) {
     if (bitmap) DeleteObject(bitmap);
     if (memory) DeleteDC(memory);
     EndPaint(window, &ps);
-    if (st.startTicks) {
-        TraceMarker("find all %d painted in %ld us", int(st.rows.size()), Micros(Now() - st.startTicks));
-        st.startTicks = 0;
+    if (st.startMs >= 0) {
+        TraceMarker("find all %d painted in %ld us", int(st.rows.size()), long((TraceClock() - st.startMs) * 1000));
+        st.startMs = -1;
     }
 }
 
@@ -283,23 +271,11 @@ void SavePlacement(HWND window) {
     WriteSettingDword(u"FindAllHeight", uint32_t(r.bottom - r.top));
 }
 
-BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-    auto* areas = reinterpret_cast<std::vector<PlacementRect>*>(data);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoW(monitor, &info))
-        areas->push_back(PlacementRect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom});
-    return TRUE;
-}
-
 // The stored place when it can be used, else centred on the main window.
 RECT InitialPlacement(HWND owner) {
     const int32_t left = ReadSettingInt(u"FindAllLeft", 0), top = ReadSettingInt(u"FindAllTop", 0);
     const int32_t width = ReadSettingInt(u"FindAllWidth", 0), height = ReadSettingInt(u"FindAllHeight", 0);
-    std::vector<PlacementRect> areas;
-    EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
-    const Placement p = CheckPlacement(left, top, width, height, SW_SHOWNORMAL, SW_SHOWNORMAL, areas.data(),
-                                       int(areas.size()));
+    const Placement p = CheckPlacementOnScreen(left, top, width, height, SW_SHOWNORMAL, SW_SHOWNORMAL);
     if (p.move) return RECT{p.left, p.top, p.left + p.width, p.top + p.height};
     RECT main{};
     GetWindowRect(owner, &main);
@@ -443,12 +419,12 @@ bool RegisterFindAllClass(HINSTANCE instance) {
 int RunFindAll(ReaderWindow& reader, HWND owner) {
     ReaderSession& s = reader.session;
     if (s.quitting || s.searchString[0] == 0) return 0;
-    const LONGLONG t0 = Now();
+    const double t0 = TraceClock();
     std::vector<FoundRow> rows;
     const int n = FindAllHits(
         s.searchString, s.bottomSection, ReaderSearchCache(reader),
         [](void*, int32_t number) -> uint8_t* { return LoadArticle(number, nullptr); }, nullptr, &rows);
-    TraceMarker("find all %d in %ld us", n, Micros(Now() - t0));
+    TraceMarker("find all %d in %ld us", n, long((TraceClock() - t0) * 1000));
     if (n < 0) {
         MessageRequest box;
         box.text = u"There is not enough memory to search.";
@@ -468,7 +444,7 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
     st.rows = std::move(rows);
     st.selected = 0;
     st.top = 0;
-    st.startTicks = t0;
+    st.startMs = t0;
     HINSTANCE instance = reader.instance ? reader.instance : GetModuleHandleW(nullptr);
     if (!st.window) {
         if (!RegisterFindAllClass(instance)) return -1;

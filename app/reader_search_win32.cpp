@@ -18,23 +18,11 @@ namespace {
 // What the walk's hooks act on: the window, and the time its repaints took.
 struct SearchJoin {
     ReaderWindow* reader;
-    LONGLONG paintTicks;
+    double paintMs;
 };
 
 ReaderWindow& Of(void* context) {
     return *static_cast<SearchJoin*>(context)->reader;
-}
-
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-long Micros(LONGLONG ticks) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return long(ticks * 1000000 / (f.QuadPart ? f.QuadPart : 1));
 }
 
 ArticleFoldCache* Cache(ReaderWindow& reader) {
@@ -76,9 +64,9 @@ SearchContext ContextOf(ReaderWindow& reader, SearchJoin& join, HWND owner) {
     c.hooks.reloadUpperPane = [](void* r) { GoToArticle(Of(r).session, kReloadSentinel); };
     c.hooks.loadLowerPane = [](void* r) { LoadLowerArticle(Of(r).session); };
     c.hooks.repaint = [](void* r, uint32_t flags) {
-        const LONGLONG t = Now();
+        const double t = TraceClock();
         RepaintPanes(Of(r), flags);
-        static_cast<SearchJoin*>(r)->paintTicks += Now() - t;
+        static_cast<SearchJoin*>(r)->paintMs += TraceClock() - t;
     };
     c.hooks.hitLanded = [](void* r) { SyncBookmarkCheck(Of(r), kMenuCheckSet); };
     return c;
@@ -89,16 +77,16 @@ SearchContext ContextOf(ReaderWindow& reader, SearchJoin& join, HWND owner) {
 int RunReaderSearch(ReaderWindow& reader, HWND owner) {
     ReaderSession& s = reader.session;
     if (s.quitting || !s.upperView) return kSearchNothing;
-    const LONGLONG t0 = Now();
+    const double t0 = TraceClock();
     SearchJoin join{&reader, 0};
     SearchContext c = ContextOf(reader, join, owner);
     const int result = RunSearch(&c);
 
-    const long micros = Micros(Now() - t0);
+    const long micros = long((TraceClock() - t0) * 1000);
     TextView* pane = CurrentPaneView(s);
     TraceMarker("search %d article %u at %u in %ld us, painting %ld us", result,
                 unsigned(s.lesson + (pane && pane == s.lowerView ? 1 : 0)),
-                unsigned(pane ? pane->hitStart : 0), micros, Micros(join.paintTicks));
+                unsigned(pane ? pane->hitStart : 0), micros, long(join.paintMs * 1000));
     return result;
 }
 

@@ -57,6 +57,14 @@ void CentreOnPrimary(HWND window) {
 }
 }  // namespace
 
+Placement CheckPlacementOnScreen(int32_t left, int32_t top, int32_t width, int32_t height, int32_t showCommand,
+                                 int32_t processShowCommand) {
+    std::vector<PlacementRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    return CheckPlacement(left, top, width, height, showCommand, processShowCommand, areas.data(),
+                          static_cast<int>(areas.size()));
+}
+
 void RestoreWindowPlacement(HWND window, int defaultShow) {
     int32_t top = ReadSettingInt(u"Top", 0);
     int32_t left = ReadSettingInt(u"Left", 0);
@@ -64,10 +72,7 @@ void RestoreWindowPlacement(HWND window, int defaultShow) {
     int32_t height = ReadSettingInt(u"Height", 0);
     int32_t show = ReadSettingInt(u"showCmd", defaultShow);
 
-    std::vector<PlacementRect> areas;
-    EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
-    Placement p = CheckPlacement(left, top, width, height, show, defaultShow, areas.data(),
-                                 static_cast<int>(areas.size()));
+    Placement p = CheckPlacementOnScreen(left, top, width, height, show, defaultShow);
     if (p.move)
         MoveWindow(window, p.left, p.top, p.width, p.height, TRUE);
     else if (p.centre)

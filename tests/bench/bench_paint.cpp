@@ -49,9 +49,9 @@ namespace {
 // The engine as a stand-in: every point on its letter 3 px right of the pen.
 void SetUpShaping(FakeSurface& dc) {
     dc.placesGlyphs = true;
-    dc.shapeFn = [&dc](const FontSpec* spec, const char16_t* units, int n, ShapedGlyph* out, int max) {
+    dc.shapeFn = [&dc](const FontSpec* fontSpec, const char16_t* units, int n, ShapedGlyph* out, int max) {
         if (n < 2 || n > max) return 0;
-        out[0] = ShapedGlyph{units[0], 0, 0, dc.widthFn(spec, units[0]), 0, 1, false};
+        out[0] = ShapedGlyph{units[0], 0, 0, dc.widthFn(fontSpec, units[0]), 0, 1, false};
         for (int i = 1; i < n; ++i) out[i] = ShapedGlyph{units[i], 3 * 64, 0, 0, -1, 2, true};
         return n;
     };

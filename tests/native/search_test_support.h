@@ -2,6 +2,7 @@
 // article and pane, and the hooks the search calls, acting as the reader
 // window does (navigation loads the other pane, repaints paint both).
 #pragma once
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -27,6 +28,14 @@ inline std::vector<MessageRequest>& Shown() {
 inline int Record(const MessageRequest& m) {
     Shown().push_back(m);
     return kMessageOk;
+}
+
+// The packed sample corpus the native build writes is there.
+inline bool CorpusPresent() {
+    std::FILE* f = std::fopen(KELVAR_CORPUS_DIR "/1608.bin", "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
 }
 
 inline uint8_t* Copy(const std::vector<uint8_t>& bytes) {

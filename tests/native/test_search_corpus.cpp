@@ -19,13 +19,6 @@ namespace {
 using search_test::FakeReader;
 using search_test::Shown;
 
-bool CorpusPresent() {
-    std::FILE* f = std::fopen(KELVAR_CORPUS_DIR "/1608.bin", "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
 // Offset of the record that holds offset `at`.
 int32_t RecordStart(const uint8_t* text, int32_t at) {
     int32_t record = 0;
@@ -39,7 +32,7 @@ int32_t RecordStart(const uint8_t* text, int32_t at) {
 class SearchCorpusTest : public search_test::SearchWalkTest {
 protected:
     void SetUp() override {
-        if (!CorpusPresent()) GTEST_SKIP() << "no packed corpus in " KELVAR_CORPUS_DIR;
+        if (!search_test::CorpusPresent()) GTEST_SKIP() << "no packed corpus in " KELVAR_CORPUS_DIR;
         SearchWalkTest::SetUp();
         UseResourceFolder(KELVAR_CORPUS_DIR);
         std::memset(&cache, 0, sizeof cache);

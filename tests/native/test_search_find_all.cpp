@@ -18,13 +18,6 @@ namespace {
 
 using search_test::FakeReader;
 
-bool CorpusPresent() {
-    std::FILE* f = std::fopen(KELVAR_CORPUS_DIR "/1608.bin", "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
 // The folded letters of one word of an article's first long record: a
 // pattern that occurs in many articles.
 std::string WordOf(int32_t article, int skipWords) {
@@ -52,7 +45,7 @@ std::string WordOf(int32_t article, int skipWords) {
 class FindAllTest : public search_test::SearchWalkTest {
 protected:
     void SetUp() override {
-        if (!CorpusPresent()) GTEST_SKIP() << "no packed corpus in " KELVAR_CORPUS_DIR;
+        if (!search_test::CorpusPresent()) GTEST_SKIP() << "no packed corpus in " KELVAR_CORPUS_DIR;
         SearchWalkTest::SetUp();
         UseResourceFolder(KELVAR_CORPUS_DIR);
         std::memset(&cache, 0, sizeof cache);
