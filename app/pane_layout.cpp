@@ -3,14 +3,11 @@
 #include <cstdlib>
 
 #include "settings/settings_store.h"
+#include "settings/stored_checks.h"
 #include "view/text_view.h"
 
 int32_t UsableFractionCode(int32_t code) {
-    if (code < 1 || code > 99) return kDefaultBottomSection;
-    int32_t n = code / 10;
-    int32_t d = code % 10;
-    if (d == 0 || n > d) return kDefaultBottomSection;
-    return code;
+    return UsableBottomSection(code) ? code : kDefaultBottomSection;
 }
 
 int32_t LowerShareFor(int32_t height, int32_t code) {

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/settings_store.h"
+
 struct TextView;
 
 // Repaint flag codes: the bits, and the codes the reader paints with.
@@ -128,5 +130,5 @@ constexpr uint32_t kFlagClickScroll = 0x80000000u;
 constexpr uint32_t kFlagClickVertical = 0x10000000u;
 // Scroll bars follow their panes only when the Flags low byte is 64 or more.
 inline bool ScrollBarsFollow(uint32_t flags) {
-    return (flags & 0xC0u) != 0;
+    return (flags & kFlagScrollBarsOn) != 0;
 }

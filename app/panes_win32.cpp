@@ -411,8 +411,10 @@ void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
     HDC target = dc ? dc : BeginPaint(window, &ps);
     b.inBeginPaint = false;
     if (Alive(reader) && target) {
+        BeforeFirstPaint(reader);
         // The erase BeginPaint asked for has put this very picture up already.
         if (!b.erasePainted) DrawAndBlit(reader, target, flags);
+        AfterFirstPaint(reader);
         const double ended = TraceClock();
         TraceMarker("painted 0x%03X", static_cast<unsigned>(flags));
         TraceMarker("clock painted 0x%03X %.3f %.3f", static_cast<unsigned>(flags), ended, ended - started);

@@ -328,7 +328,11 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             ShowAboutDialog(window);
             break;
         case IDM_EXIT:
-            DestroyWindow(window);
+            // Inside another command (a dialog's loop) the window must outlive it.
+            if (reader.commandDepth > 1)
+                reader.closePending = true;
+            else
+                DestroyWindow(window);
             break;
         case IDM_FONT:
             if (ShowFontDialog(window, &reader.session.font) == IDOK) {
@@ -352,6 +356,19 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
 namespace {
 void AbortToQuit(void* context) {
     SaveSettingsAndQuit(*static_cast<ReaderWindow*>(context));
+}
+
+// Runs a command; a close that arrived meanwhile is carried out once the
+// outermost command has returned.
+int RunCommand(ReaderWindow& reader, unsigned command) {
+    ++reader.commandDepth;
+    const int notHandled = HandleCommand(reader, command);
+    --reader.commandDepth;
+    if (reader.commandDepth == 0 && reader.closePending && reader.mainWindow) {
+        reader.closePending = false;
+        DestroyWindow(reader.mainWindow);
+    }
+    return notHandled;
 }
 }  // namespace
 
@@ -400,13 +417,30 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             if (ErasePaneBackground(*reader, reinterpret_cast<HDC>(wParam))) return 1;
             break;
         case WM_HELP:
-            ShowAboutDialog(window);
+            // F1 in one of our dialogs comes here too: About over it would
+            // enable this window again when it closes, under the dialog.
+            if (reader->commandDepth > 0 || !IsWindowEnabled(window)) {
+                TraceMarker("help refused");
+                return TRUE;
+            }
+            RunCommand(*reader, IDM_ABOUT);
+            return TRUE;
+        case WM_CLOSE:
+            if (reader->commandDepth > 0) {
+                TraceMarker("close deferred");
+                reader->closePending = true;
+                return 0;
+            }
+            break;
+        case WM_ENDSESSION:
+            // The session ends without WM_DESTROY: what a normal exit saves.
+            if (wParam && !r.quitting) SaveForEndOfSession(*reader);
             return 0;
         case WM_KEYDOWN:
             return OnKeyDown(*reader, wParam);
         case WM_COMMAND: {
             TraceMarker("clock command %u %.3f", static_cast<unsigned>(LOWORD(wParam)), TraceClock());
-            int notHandled = HandleCommand(*reader, LOWORD(wParam));
+            int notHandled = RunCommand(*reader, LOWORD(wParam));
             TraceMarker("command %u", static_cast<unsigned>(LOWORD(wParam)));
             if (notHandled == 0) return 0;
             break;

@@ -42,6 +42,11 @@ struct ReaderWindow {
     PaintObserver paintObserver = nullptr;
     ArticleFoldCache* searchCache = nullptr;  // what earlier searches kept of the text
     PrintSession printSession{};  // the printer chosen last in this run
+    // Commands on the stack: a modal dialog or nested loop of ours may be
+    // running, so no second level opens and a close waits for the return.
+    int commandDepth = 0;
+    bool closePending = false;
+    bool painted = false;  // the panes were painted once
     ReaderSession session{};
 };
 
@@ -81,6 +86,19 @@ void SyncBookmarkCheck(ReaderWindow& reader, int mode);
 extern const BookmarkValueIo kBookmarkStore;
 // After a successful first-run or menu font choice: both panes, upper first.
 void ApplyFontToPanes(ReaderWindow& reader);
+// The caption of the reader's own messages, and what a start says after a run
+// that never painted or never saved (it then uses the default font values).
+inline constexpr const char16_t* kReaderCaption = u"Kelvar (Ostrani)";
+inline constexpr const char16_t* kUnfinishedRunText =
+    u"Kelvar (Ostrani) did not finish its last run normally.\n\n"
+    u"It starts with the default font settings; choose a font again.";
+// The exit code of the failure a test can plant before the first paint.
+constexpr UINT kPlantedFailureExitCode = 3;
+// Around each paint of the panes: the first one marks the run as painted.
+void BeforeFirstPaint(ReaderWindow& reader);
+void AfterFirstPaint(ReaderWindow& reader);
+// What a normal exit writes, for a session that is ending (WM_ENDSESSION).
+void SaveForEndOfSession(ReaderWindow& reader);
 // Saves the placement and every setting, releases the views and bitmaps and
 // posts the quit message; runs once. Also what a failed AllocOrAbort runs.
 void SaveSettingsAndQuit(ReaderWindow& reader);

@@ -74,6 +74,32 @@ void LoadMarkers(ReaderWindow& reader) {
 
 }  // namespace
 
+void BeforeFirstPaint(ReaderWindow& reader) {
+    if (reader.painted) return;
+    // A test plants the failure this guards against: a run that ends before
+    // its first paint, with nothing saved.
+    wchar_t planted[32] = {};
+    if (GetEnvironmentVariableW(L"KELVAR_PLANTED_FAILURE", planted, 32) > 0 &&
+        lstrcmpW(planted, L"before-first-paint") == 0) {
+        TraceMarker("planted failure");
+        TerminateProcess(GetCurrentProcess(), kPlantedFailureExitCode);
+    }
+}
+
+void AfterFirstPaint(ReaderWindow& reader) {
+    if (reader.painted) return;
+    reader.painted = true;
+    WriteRunState(kRunPainted);
+}
+
+void SaveForEndOfSession(ReaderWindow& reader) {
+    // The process ends after this returns; the views stay as they are, as a
+    // command may still be using them.
+    SaveWindowPlacement(reader.mainWindow);
+    SaveBookmarks(reader.session.bookmarks, kBookmarkStore);
+    SaveSettings(SessionSettings(reader.session));
+}
+
 void SetVersionSource(VersionSource source) {
     g_versionSource = source;
 }
@@ -118,7 +144,17 @@ HWND StartReader(ReaderWindow& reader, int showCommand) {
     }
     InitCommonControls();
     if (!reader.instance) reader.instance = GetModuleHandleW(nullptr);
-    ApplySettings(&reader.session, LoadSettings());
+    StoredSettings stored = LoadSettings();
+    const bool fellBack = FallBackAfterUnfinishedRun(&stored);
+    ApplySettings(&reader.session, stored);
+    if (fellBack) {
+        TraceMarker("unfinished run");
+        MessageRequest box;
+        box.text = kUnfinishedRunText;
+        box.caption = kReaderCaption;
+        box.icon = MessageIcon::Warning;
+        ShowMessage(box);
+    }
     LoadBookmarks(&reader.session.bookmarks, kBookmarkStore);
     LoadMarkers(reader);
     SetCurrentArticle(reader.session, 0);

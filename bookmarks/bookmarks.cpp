@@ -32,20 +32,30 @@ void LoadBookmarkValue(BookmarkList* list, const uint8_t* value, uint32_t size) 
     if (!value) return;
     // A value of 0 or 1 bytes, an odd last byte, or no terminating word: only
     // whole words before the first 0 count.
+    // Each chapter once, at its first place: a repeated one would take
+    // several lines and one Bookmark command would remove them all.
     const uint32_t words = size / 2;
+    bool seen[kLastArticle + 1] = {};
     uint32_t kept = 0;
     uint32_t n = 0;
     for (; n < words; ++n) {
         const uint16_t a = static_cast<uint16_t>(value[2 * n] | (value[2 * n + 1] << 8));
         if (a == 0) break;
-        if (IsBookmarkableArticle(a) && kept < kMaxBookmarks) ++kept;
+        if (IsBookmarkableArticle(a) && !seen[a] && kept < kMaxBookmarks) {
+            seen[a] = true;
+            ++kept;
+        }
     }
     auto* entries = static_cast<uint16_t*>(PlainAlloc((size_t(kept) + 1) * sizeof(uint16_t)));
     if (!entries) return;
+    std::memset(seen, 0, sizeof seen);
     uint32_t k = 0;
     for (uint32_t i = 0; i < n && k < kept; ++i) {
         const uint16_t a = static_cast<uint16_t>(value[2 * i] | (value[2 * i + 1] << 8));
-        if (IsBookmarkableArticle(a)) entries[k++] = a;
+        if (IsBookmarkableArticle(a) && !seen[a]) {
+            seen[a] = true;
+            entries[k++] = a;
+        }
     }
     entries[k] = 0;
     list->entries = entries;

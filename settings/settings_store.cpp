@@ -7,6 +7,8 @@
 #include "settings/stored_checks.h"
 
 namespace {
+constexpr const char16_t* kRunStateName = u"Running";
+
 // The key path below the test prefix, if one is set. False when too long.
 bool ComposePath(const char16_t* path, char16_t (&out)[kMaxKeyPath + 1]) {
     if (!path) return false;
@@ -81,13 +83,25 @@ int SetValue(const char16_t* name, uint32_t type, const void* data, uint32_t siz
     return key->SetValue(key.get(), name, type, data, size) ? 1 : 0;
 }
 
-// A fraction code gives the lower pane n/d of the height (n and d its two
-// digits); one that would divide by zero or give more than the whole height
-// is of no use to the pane layout.
-bool UsableBottomSection(int32_t code) {
-    if (code < 0) return false;
-    int32_t n = code / 10, d = code % 10;
-    return d > 0 && n <= d;
+// A name the font mapper can take: a REG_SZ of at least one unit, none of
+// them a control character, cut to 31 units. Anything else was never a
+// choice of the font dialog.
+void ReadFaceName(char16_t (&faceName)[32]) {
+    uint32_t size = 0, type = 0;
+    uint8_t* data = ReadData(kProductKey, u"FontName", 2, &size, &type);
+    if (!data) return;
+    const char16_t* face = reinterpret_cast<const char16_t*>(data);
+    const uint32_t units = size / 2;
+    uint32_t n = 0;
+    bool usable = type == kRegSz;
+    for (; usable && n < units && face[n]; ++n)
+        if (face[n] < 0x20 || face[n] == 0x7F) usable = false;
+    if (n > 31) n = 31;
+    if (usable && n > 0) {
+        for (uint32_t i = 0; i < n; ++i) faceName[i] = face[i];
+        faceName[n] = 0;
+    }
+    PlainFree(data);
 }
 }  // namespace
 
@@ -223,15 +237,7 @@ StoredSettings DefaultSettings() {
 StoredSettings LoadSettings() {
     StoredSettings r = DefaultSettings();
 
-    char16_t* face = ReadSettingString(u"FontName");
-    if (face) {
-        if (face[0]) {
-            int n = 0;
-            for (; n < 31 && face[n]; ++n) r.font.faceName[n] = face[n];
-            r.font.faceName[n] = 0;
-        }
-        PlainFree(face);
-    }
+    ReadFaceName(r.font.faceName);
 
     CopySettingText(u"SearchString", r.searchString, kSearchStringBytes);
 
@@ -244,7 +250,13 @@ StoredSettings LoadSettings() {
     if (!UsableDisplayBase(r.font.displayBase)) r.font.displayBase = kDefaultFontAsciiBase;
     r.lastPosition = static_cast<uint16_t>(ReadSettingInt(u"LastPosition", 0));
     r.flags = static_cast<uint32_t>(ReadSettingInt(u"Flags", static_cast<int32_t>(kDefaultFlags)));
+    // With neither bit of the scroll-bar byte set the bars never follow their
+    // panes, and no command sets them again: that field takes its default.
+    if ((r.flags & kFlagScrollBarsOn) == 0)
+        r.flags = (r.flags & ~kFlagScrollBarField) | (kDefaultFlags & kFlagScrollBarField);
     r.lesson = static_cast<uint16_t>(ReadSettingInt(u"Lesson", 0));
+    // An even number is a commentary: the upper pane shows its chapter.
+    if (r.lesson != 0 && (r.lesson & 1) == 0) --r.lesson;
 
     r.bottomSection = ReadSettingInt(u"BottomSection", kDefaultBottomSection);
     if (!UsableBottomSection(r.bottomSection)) r.bottomSection = kDefaultBottomSection;
@@ -274,4 +286,20 @@ void SaveSettings(const StoredSettings& r) {
     if (r.lesson != 0) WriteSettingDword(u"Lesson", r.lesson);
     WriteSettingDword(u"BottomSection", static_cast<uint32_t>(r.bottomSection));
     if (r.hasBottomLastPosition) WriteSettingDword(u"BottomSectionLastPosition", r.bottomLastPosition);
+    WriteRunState(kRunEnded);
+}
+
+void WriteRunState(uint32_t state) {
+    WriteSettingDword(kRunStateName, state);
+}
+
+bool FallBackAfterUnfinishedRun(StoredSettings* values) {
+    const bool unfinished = ReadSettingInt(kRunStateName, static_cast<int32_t>(kRunEnded)) !=
+                            static_cast<int32_t>(kRunEnded);
+    if (unfinished && values) {
+        values->font = DefaultSettings().font;
+        values->fontSizeRepaired = true;
+    }
+    WriteRunState(kRunStarted);
+    return unfinished;
 }

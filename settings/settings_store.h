@@ -19,6 +19,9 @@ constexpr uint32_t kMaxSettingBytes = 1u << 20;
 constexpr int32_t kDefaultFontAsciiBase = 1488;
 constexpr uint32_t kDefaultFlags = 0xD1140040u;
 constexpr uint32_t kFlagReverse = 0x00000800u;
+// The low byte: the scroll bars follow their panes while bit 6 or 7 is set.
+constexpr uint32_t kFlagScrollBarField = 0x000000FFu;
+constexpr uint32_t kFlagScrollBarsOn = 0x000000C0u;
 constexpr int32_t kDefaultBottomSection = 12;
 constexpr int32_t kDefaultGutter = 10;
 constexpr int kSearchStringBytes = 34;  // at most 33 codes and a NUL
@@ -93,7 +96,22 @@ StoredSettings DefaultSettings();
 // fraction code that is no fraction).
 StoredSettings LoadSettings();
 
+// "Running": how far the run that wrote it got. Written when a start begins
+// and when it first paints, and cleared by SaveSettings, so a value still
+// there at the next start tells of a run that never painted or never saved:
+// a stored value may end every run, and the next start must not repeat it.
+constexpr uint32_t kRunEnded = 0;
+constexpr uint32_t kRunStarted = 1;
+constexpr uint32_t kRunPainted = 2;
+void WriteRunState(uint32_t state);
+// Called once a start has loaded the values: when the last run did not end
+// with a save, the font values go back to their defaults (a size the reader
+// could not use is written back too). Marks this run started. True when it
+// fell back.
+bool FallBackAfterUnfinishedRun(StoredSettings* values);
+
 // Writes the values back: "Flags" and "BottomSection" always, the positions
 // when present, the others only when not zero or empty (so that the value
-// stored earlier survives), except a repaired font size.
+// stored earlier survives), except a repaired font size; then clears
+// "Running".
 void SaveSettings(const StoredSettings& values);

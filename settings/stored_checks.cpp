@@ -1,5 +1,6 @@
 #include "settings/stored_checks.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "settings/settings_store.h"
@@ -26,7 +27,13 @@ constexpr int64_t kLineRoom = 32;
 }  // namespace
 
 bool UsableFontSize(int32_t size) {
-    return size >= 0 && size <= kMaxFontSize;
+    return size == 0 || (size >= kMinFontSize && size <= kMaxFontSize);
+}
+
+bool UsableBottomSection(int32_t code) {
+    if (code < 1 || code > 99) return false;
+    const int32_t n = code / 10, d = code % 10;
+    return d > 0 && n < d;
 }
 
 bool UsableDisplayBase(int32_t base) {
@@ -69,20 +76,24 @@ Placement CheckPlacement(int32_t left, int32_t top, int32_t width, int32_t heigh
         p.centre = true;
         return p;
     }
-    const int64_t right = int64_t(left) + width, bottom = int64_t(top) + height;
-    bool seen = false;
+    // The size first: the platform would cut a larger one down anyway, and a
+    // rectangle that meets a screen only through an impossible width lands
+    // wholly off it.
     for (int i = 0; i < workAreaCount && workAreas; ++i) {
         const PlacementRect& a = workAreas[i];
-        if (left < a.right && right > a.left && top < a.bottom && bottom > a.top) seen = true;
+        const int64_t w = std::min<int64_t>(width, int64_t(a.right) - a.left);
+        const int64_t h = std::min<int64_t>(height, int64_t(a.bottom) - a.top);
+        if (w < kMinWindowWidth || h < kMinWindowHeight) continue;
+        const int64_t right = int64_t(left) + w, bottom = int64_t(top) + h;
+        if (left < a.right && right > a.left && top < a.bottom && bottom > a.top) {
+            p.move = true;
+            p.left = left;
+            p.top = top;
+            p.width = static_cast<int32_t>(w);
+            p.height = static_cast<int32_t>(h);
+            return p;
+        }
     }
-    if (!seen) {
-        p.centre = true;
-        return p;
-    }
-    p.move = true;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
+    p.centre = true;
     return p;
 }

@@ -7,12 +7,18 @@
 
 // Sizes the font dialog offers go up to 72; twice that still shows text.
 constexpr int32_t kMaxFontSize = 144;
+// Below this the small style's font is under 4 pixels at 96 dpi: no text to
+// read, and a size the platform's rasteriser has crashed on.
+constexpr int32_t kMinFontSize = 4;
 // The smallest restored window the reader lays out usefully.
 constexpr int32_t kMinWindowWidth = 200;
 constexpr int32_t kMinWindowHeight = 150;
 
-bool UsableFontSize(int32_t size);        // 0 (the face's default) or 1..144
+bool UsableFontSize(int32_t size);        // 0 (the face's default) or 4..144
 bool UsableDisplayBase(int32_t base);     // 97, 224 or 1488
+// A lower-pane fraction code gives the lower pane n/d of the height (n and d
+// its two digits): d above 0 and n below d, so the chapter keeps some height.
+bool UsableBottomSection(int32_t code);
 // A gutter that leaves both panes at least a line at the smallest default
 // window (640 x 480 client, half for the commentary).
 bool UsableGutterWidth(int32_t gutter);

@@ -10,3 +10,14 @@ struct FontRecord {
     int32_t size;           // points; 0 = the face's default height
     int32_t displayBase;    // glyph-mapping mode: 1488 Unicode, 224 or 97 legacy
 };
+
+// A font a pixel or two high is unreadable, and the platform's rasteriser has
+// been seen to corrupt its heap putting down some faces' glyphs at that size.
+// Every font is made at least this many pixels high, as a character height
+// (negative) or a cell height (positive); 0 keeps the face's default.
+constexpr int32_t kMinFontPixels = 4;
+inline int32_t UsableFontHeight(int32_t height) {
+    if (height > 0 && height < kMinFontPixels) return kMinFontPixels;
+    if (height < 0 && height > -kMinFontPixels) return -kMinFontPixels;
+    return height;
+}

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "view/font_record.h"
+
 namespace {
 
 const wchar_t* W(const char16_t* units) {
@@ -17,7 +19,7 @@ RECT ToRect(const Rect& r) {
 FontHandle GdiSurface::CreateFontHandle(const FontSpec& fontSpec) {
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof lf);
-    lf.lfHeight = fontSpec.height;
+    lf.lfHeight = UsableFontHeight(fontSpec.height);
     lf.lfWeight = fontSpec.weight;
     lf.lfUnderline = fontSpec.underline ? 1 : 0;
     // ANSI_CHARSET (0) would make the mapper pass over a face without Latin-1

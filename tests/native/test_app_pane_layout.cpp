@@ -96,7 +96,9 @@ TEST(AppPaneLayout, LowerShareByCode) {
         {2147483647, 554, 277},
         // Single digits are 0/d: nothing for the lower pane.
         {5, 554, 0},
-        {99, 554, 554},
+        // The whole height would leave the chapter none.
+        {99, 554, 277},
+        {11, 554, 277},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LowerShareFor(c.height, c.code), c.share) << "code " << c.code;

@@ -104,7 +104,7 @@ TEST_F(BookmarkTest, StoredValuesAreReadSafely) {
         {"odd size", true, {5, 0, 3, 0, 7}, {5, 3}},
         {"stops at the first 0", true, Words({7, 0, 9, 0}), {7}},
         {"even and out of range dropped", true, Words({4, 1049, 1050, 1051, 31767, 0xFFFF, 3, 0}), {1049, 3}},
-        {"repeats kept", true, Words({9, 9, 0}), {9, 9}},
+        {"each chapter once, at its first place", true, Words({9, 3, 9, 9, 3, 5, 0}), {9, 3, 5}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -124,12 +124,12 @@ TEST_F(BookmarkTest, StoredValuesAreReadSafely) {
     }
 }
 
-TEST_F(BookmarkTest, ThousandsOfRepeatsStayOneListEntryEachInTheSection) {
+TEST_F(BookmarkTest, ThousandsOfRepeatsLoadAsEachChapterOnce) {
     // 40,000 words: more than a 16-bit size of 14-byte records could hold.
     std::vector<uint8_t> value;
     for (int i = 0; i < 40000; ++i) value.insert(value.end(), {uint8_t(i % 2 ? 1 : 3), 0});
     LoadBookmarkValue(&list, value.data(), uint32_t(value.size()));
-    EXPECT_EQ(list.count, 40000);
+    EXPECT_EQ(Entries(list), (std::vector<uint16_t>{3, 1}));
     IndexData index = index_test::OwnedData(index_test::IndexBytes(LittleIndex()));
     IndexData section = BuildBookmarkSection(list, index);
     ASSERT_NE(section.bytes, nullptr);
@@ -137,11 +137,19 @@ TEST_F(BookmarkTest, ThousandsOfRepeatsStayOneListEntryEachInTheSection) {
     PlainFree(section.bytes);
     PlainFree(index.bytes);
 
-    // No more than 65,534 entries are kept from a longer value.
+    // A value longer than any list could be: every chapter, each once.
     value.assign(2 * 70000, 0);
-    for (size_t i = 0; i < value.size(); i += 2) value[i] = 7;
+    for (size_t w = 0; w < 70000; ++w) {
+        const uint16_t a = uint16_t(w % 525 * 2 + 1);
+        value[2 * w] = uint8_t(a);
+        value[2 * w + 1] = uint8_t(a >> 8);
+    }
     LoadBookmarkValue(&list, value.data(), uint32_t(value.size()));
-    EXPECT_EQ(list.count, kMaxBookmarks);
+    EXPECT_EQ(list.count, 525);
+    EXPECT_EQ(list.entries[524], 1049);
+    // Bookmark then adds only a chapter that is not there yet.
+    AddBookmark(&list, 7);
+    EXPECT_EQ(list.count, 525);
 }
 
 TEST_F(BookmarkTest, AddRemoveAndTheEmptyList) {

@@ -283,7 +283,7 @@ TEST_F(SettingsTest, TestPrefixKeepsTheProductKeyAlone) {
 TEST_F(SettingsTest, UnusableBottomSectionFallsBackTo12) {
     const struct {
         int32_t stored, loaded;
-    } cases[] = {{23, 23}, {1, 1}, {34, 34}, {11, 11}, {20, 12}, {0, 12}, {-12, 12}, {91, 12}, {123, 12}};
+    } cases[] = {{23, 23}, {1, 1}, {34, 34}, {11, 12}, {99, 12}, {20, 12}, {0, 12}, {-12, 12}, {91, 12}, {123, 12}};
     for (const auto& c : cases) {
         reg.PutDword(kProductKey, u"BottomSection", static_cast<uint32_t>(c.stored));
         ResetSession(&session);
@@ -429,23 +429,58 @@ TEST_F(SettingsTest, AllocationFailuresDuringLoadSaveNothing) {
 }
 
 // Values written by something else that the reader cannot use: what the
-// load gives the session, and what the exit save writes back.
+// load gives the session, and what the exit save leaves stored.
 TEST_F(SettingsTest, UnusableStoredValuesAreRepairedAndWrittenBackRepaired) {
     const auto sz = [](const std::u16string& s) { return Utf16Bytes(s, true); };
+    using Field = int64_t (*)(const ReaderSession&);
+    const Field size = [](const ReaderSession& r) -> int64_t { return r.font.size; };
+    const Field base = [](const ReaderSession& r) -> int64_t { return r.font.displayBase; };
+    const Field lesson = [](const ReaderSession& r) -> int64_t { return r.lesson; };
+    const Field fraction = [](const ReaderSession& r) -> int64_t { return r.bottomSection; };
+    const Field flags = [](const ReaderSession& r) -> int64_t { return r.flags; };
+    // The face as its length, or -1 when the session holds none.
+    const Field face = [](const ReaderSession& r) -> int64_t {
+        int64_t n = 0;
+        while (r.font.faceName[n]) ++n;
+        return n ? n : -1;
+    };
     struct Case {
         const char* what;
         const char16_t* name;
         uint32_t type;
         std::vector<uint8_t> stored;
-        int32_t loaded;
+        Field field;
+        int64_t loaded;
+        uint32_t savedType;
         std::vector<uint8_t> saved;
     } cases[] = {
-        {"font size far too big", u"FontSize", kRegDword, Dword(1000), 0, Dword(0)},
-        {"negative font size", u"FontSize", kRegDword, Dword(0xFFFFFFFFu), 0, Dword(0)},
-        {"font size as letters", u"FontSize", kRegSz, sz(u"abc"), 0, Dword(0)},
-        {"largest usable size", u"FontSize", kRegDword, Dword(144), 144, Dword(144)},
-        {"no such mapping mode", u"FontAsciiBase", kRegDword, Dword(1489), 1488, Dword(1488)},
-        {"legacy mode kept", u"FontAsciiBase", kRegDword, Dword(97), 97, Dword(97)},
+        {"font size far too big", u"FontSize", kRegDword, Dword(1000), size, 0, kRegDword, Dword(0)},
+        {"negative font size", u"FontSize", kRegDword, Dword(0xFFFFFFFFu), size, 0, kRegDword, Dword(0)},
+        {"font size as letters", u"FontSize", kRegSz, sz(u"abc"), size, 0, kRegDword, Dword(0)},
+        {"a size of 1, too small to draw", u"FontSize", kRegDword, Dword(1), size, 0, kRegDword, Dword(0)},
+        {"a size of 3", u"FontSize", kRegDword, Dword(3), size, 0, kRegDword, Dword(0)},
+        {"smallest usable size", u"FontSize", kRegDword, Dword(4), size, 4, kRegDword, Dword(4)},
+        {"largest usable size", u"FontSize", kRegDword, Dword(144), size, 144, kRegDword, Dword(144)},
+        {"no such mapping mode", u"FontAsciiBase", kRegDword, Dword(1489), base, 1488, kRegDword, Dword(1488)},
+        {"legacy mode kept", u"FontAsciiBase", kRegDword, Dword(97), base, 97, kRegDword, Dword(97)},
+        {"a commentary number", u"Lesson", kRegDword, Dword(2), lesson, 1, kRegDword, Dword(1)},
+        {"the last commentary", u"Lesson", kRegDword, Dword(1050), lesson, 1049, kRegDword, Dword(1049)},
+        {"a chapter kept", u"Lesson", kRegDword, Dword(7), lesson, 7, kRegDword, Dword(7)},
+        {"the whole height below", u"BottomSection", kRegDword, Dword(11), fraction, 12, kRegDword, Dword(12)},
+        {"nine ninths", u"BottomSection", kRegDword, Dword(99), fraction, 12, kRegDword, Dword(12)},
+        {"three quarters kept", u"BottomSection", kRegDword, Dword(34), fraction, 34, kRegDword, Dword(34)},
+        {"minimal kept", u"BottomSection", kRegDword, Dword(1), fraction, 1, kRegDword, Dword(1)},
+        {"no scroll-bar bits", u"Flags", kRegDword, Dword(0), flags, 0x40, kRegDword, Dword(0x40)},
+        {"no bars, other fields kept", u"Flags", kRegDword, Dword(0x80000803u), flags, 0x80000840, kRegDword,
+         Dword(0x80000840u)},
+        {"bar bit 7 kept", u"Flags", kRegDword, Dword(0xD1140080u), flags, 0xD1140080, kRegDword,
+         Dword(0xD1140080u)},
+        {"face name not a string", u"FontName", kRegBinary, sz(u"David CLM"), face, -1, kRegBinary, sz(u"David CLM")},
+        {"face name with a control character", u"FontName", kRegSz, sz(u"Dav\tid"), face, -1, kRegSz,
+         sz(u"Dav\tid")},
+        {"empty face name", u"FontName", kRegSz, sz(u""), face, -1, kRegSz, sz(u"")},
+        {"a face the system lacks is kept", u"FontName", kRegSz, sz(u"Gone Face"), face, 9, kRegSz,
+         sz(u"Gone Face")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -453,11 +488,44 @@ TEST_F(SettingsTest, UnusableStoredValuesAreRepairedAndWrittenBackRepaired) {
         Put(c.name, c.type, c.stored);
         ResetSession(&session);
         Load();
-        const int32_t got = std::u16string(c.name) == u"FontSize" ? session.font.size : session.font.displayBase;
-        EXPECT_EQ(got, c.loaded);
+        EXPECT_EQ(c.field(session), c.loaded);
         SaveAndQuit();
-        EXPECT_EQ(Stored(c.name), std::make_pair(kRegDword, c.saved));
+        EXPECT_EQ(Stored(c.name), std::make_pair(c.savedType, c.saved));
     }
+}
+
+// A run that never painted, or ended without its save, leaves "Running" set;
+// the next start then uses the default font values, once.
+TEST_F(SettingsTest, AStartAfterAnUnfinishedRunFallsBackToTheDefaultFont) {
+    reg.PutString(kProductKey, u"FontName", u"DejaVu Sans");
+    reg.PutDword(kProductKey, u"FontSize", 20);
+    reg.PutDword(kProductKey, u"FontAsciiBase", 224);
+    reg.PutDword(kProductKey, u"Lesson", 9);
+
+    // A clean first start: nothing falls back, and the run is marked.
+    StoredSettings values = LoadSettings();
+    EXPECT_FALSE(FallBackAfterUnfinishedRun(&values));
+    EXPECT_EQ(values.font.size, 20);
+    EXPECT_EQ(Stored(u"Running").second, Dword(kRunStarted));
+    WriteRunState(kRunPainted);
+
+    // It ends without saving: the next start falls back and is marked again.
+    values = LoadSettings();
+    EXPECT_TRUE(FallBackAfterUnfinishedRun(&values));
+    EXPECT_EQ(values.font.faceName[0], 0);
+    EXPECT_EQ(values.font.size, 0);
+    EXPECT_EQ(values.font.displayBase, kDefaultFontAsciiBase);
+    EXPECT_EQ(values.lesson, 9);  // only the font goes back
+    EXPECT_EQ(Stored(u"Running").second, Dword(kRunStarted));
+    ApplySettings(&session, values);
+    SaveAndQuit();
+    EXPECT_EQ(Stored(u"Running").second, Dword(kRunEnded));
+    EXPECT_EQ(Stored(u"FontSize").second, Dword(0));
+    EXPECT_EQ(Stored(u"FontAsciiBase").second, Dword(kDefaultFontAsciiBase));
+
+    // After that save the start is clean again.
+    values = LoadSettings();
+    EXPECT_FALSE(FallBackAfterUnfinishedRun(&values));
 }
 
 TEST_F(SettingsTest, ANumberPastTheLastArticleIsSavedAsTheFirstChapter) {
@@ -470,12 +538,6 @@ TEST_F(SettingsTest, ANumberPastTheLastArticleIsSavedAsTheFirstChapter) {
         SaveAndQuit();
         EXPECT_EQ(Stored(u"Lesson").second, Dword(1));
     }
-    reg.Clear();
-    reg.PutDword(kProductKey, u"Lesson", 1050);  // the last commentary names an article: kept
-    ResetSession(&session);
-    Load();
-    SaveAndQuit();
-    EXPECT_EQ(Stored(u"Lesson").second, Dword(1050));
 }
 
 TEST(StoredChecks, GutterAndPlacement) {
@@ -492,6 +554,7 @@ TEST(StoredChecks, GutterAndPlacement) {
         int32_t left, top, width, height, show;
         bool move, centre;
         int32_t shown;
+        int32_t movedWidth = 0, movedHeight = 0;  // 0: as stored
     } cases[] = {
         {"nothing stored", 0, 0, 0, 0, 1, false, false, 1},
         {"a usable place", 100, 80, 800, 600, 1, true, false, 1},
@@ -505,6 +568,11 @@ TEST(StoredChecks, GutterAndPlacement) {
         {"hidden", 100, 80, 800, 600, 0, true, false, 1},
         {"force-minimised", 100, 80, 800, 600, 11, true, false, 1},
         {"unknown command", 100, 80, 800, 600, 99, true, false, 5},
+        // A size beyond the screen is cut to its work area before the check.
+        {"far off, met only through its width", -100000, 40, 0x7fffffff, 600, 1, false, true, 1},
+        {"far above, met only through its height", 40, -100000, 800, 0x7fffffff, 1, false, true, 1},
+        {"larger than the screen", 30, 40, 0x7fffffff, 100000, 1, true, false, 1, 1280, 994},
+        {"taller than the second screen", 1500, 100, 600, 5000, 1, true, false, 1, 600, 768},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -513,7 +581,10 @@ TEST(StoredChecks, GutterAndPlacement) {
         EXPECT_EQ(p.centre, c.centre);
         EXPECT_EQ(p.showCommand, c.shown);
         if (c.move) {
-            EXPECT_EQ(p.width, c.width);
+            EXPECT_EQ(p.left, c.left);
+            EXPECT_EQ(p.top, c.top);
+            EXPECT_EQ(p.width, c.movedWidth ? c.movedWidth : c.width);
+            EXPECT_EQ(p.height, c.movedHeight ? c.movedHeight : c.height);
         }
     }
 }
