@@ -86,9 +86,8 @@ void SyncBookmarkCheck(ReaderWindow& reader, int mode);
 extern const BookmarkValueIo kBookmarkStore;
 // After a successful first-run or menu font choice: both panes, upper first.
 void ApplyFontToPanes(ReaderWindow& reader);
-// The caption of the reader's own messages, and what a start says after a run
-// that never painted or never saved (it then uses the default font values).
-inline constexpr const char16_t* kReaderCaption = u"Kelvar (Ostrani)";
+// What a start says after a run that never painted or never saved (it then
+// uses the default font values).
 inline constexpr const char16_t* kUnfinishedRunText =
     u"Kelvar (Ostrani) did not finish its last run normally.\n\n"
     u"It starts with the default font settings; choose a font again.";

@@ -151,7 +151,7 @@ HWND StartReader(ReaderWindow& reader, int showCommand) {
         TraceMarker("unfinished run");
         MessageRequest box;
         box.text = kUnfinishedRunText;
-        box.caption = kReaderCaption;
+        box.caption = u"Warning";
         box.icon = MessageIcon::Warning;
         ShowMessage(box);
     }

@@ -295,9 +295,10 @@ class Reader:
         self._markers = []
         self._read_pos = 0
 
-    def start(self):
+    def start(self, **extra_env):
         env = dict(os.environ)
         env["WINEDEBUG"] = DEBUG_ENV
+        env.update(extra_env)
         f = open(self.err_path, "wb")
         self.t0 = time.monotonic()
         self.proc = subprocess.Popen(["wine", self.exe], stdout=f, stderr=f,

@@ -113,14 +113,14 @@ TEST_F(RegistryTest, EmptyRegistryGivesDefaultsWithoutCreatingTheKey) {
 TEST_F(RegistryTest, IntegersReadAsDwordOrDecimalString) {
     SetSz(L"Flags", L"3507748928");
     SetSz(L"BottomSection", L"23");
-    SetSz(L"Lesson", L"2x");
+    SetSz(L"Lesson", L"2y");  // odd: a chapter, kept as it reads
     SetDword(L"FontSize", 18);
     Set(L"LastPosition", REG_SZ, L"65", 4);  // "65" without its NUL
     Set(L"SurroundingGutter", REG_SZ, L"7", 4, scratch + L"\\software\\Halvenet");
     StoredSettings r = LoadSettings();
     EXPECT_EQ(r.flags, 0xD1140040u);
     EXPECT_EQ(r.bottomSection, 23);
-    EXPECT_EQ(r.lesson, 2 * 10 + ('x' - '0'));
+    EXPECT_EQ(r.lesson, 2 * 10 + ('y' - '0'));
     EXPECT_EQ(r.font.size, 18);
     EXPECT_EQ(r.lastPosition, 65);
     EXPECT_EQ(ReadGutter(), 7);
