@@ -169,7 +169,9 @@ HWND StartReader(ReaderWindow& reader, int showCommand) {
     UpdateWindow(window);
     if (reader.session.font.faceName[0] == 0 && !reader.session.quitting) {
         TraceMarker("font dialog");
-        ShowFontDialog(window, &reader.session.font);
+        // Ctrl+0 goes back to the size chosen here, as after the menu's dialog.
+        if (ShowFontDialog(window, &reader.session.font) == IDOK)
+            reader.session.chosenFontSize = reader.session.font.size;
         // Applied whatever the dialog returned: a cancelled first run keeps
         // the empty face, and the dialog comes back at the next start.
         ApplyFontToPanes(reader);

@@ -59,6 +59,8 @@ def body(h):
         # No face is selected at first; E picks the first face starting with
         # E in the focused face list.
         k.xdotool("key", "--delay", 40, "E")
+        # Then the first size of the size list: 10.
+        k.xdotool("key", "--delay", 40, "Tab", "Home")
         time.sleep(0.2)
         k.screenshot(dlg, h.out_dir + "/run2-font-dialog-picked.png")
         k.xdotool("key", "Return")
@@ -67,8 +69,16 @@ def body(h):
     lay = k.Layout(r.shot("run2-main"))
     k.check_layout(res, lay, "run2 after OK", lower_bg=(k.WHITE, k.LOWER_FILL))
     geo = r.geometry()
+    # Zoom in, then Ctrl+0: back to the size the first run's dialog chose.
+    r.activate()
+    for key in ("ctrl+equal", "ctrl+0"):
+        s = r.mark()
+        r.keys(key)
+        r.wait_marker("kelvar: painted", s, 5)
+    time.sleep(0.6)  # the next activation's click must not make a double click on the caption
     close_and_check(h, r, "run2")
     v = h.wine.product_values() or {}
+    res.equal("run2: Ctrl+0 gives the size chosen in the first run's dialog", v.get("FontSize"), 10)
     face = v.get("FontName")
     res.check("run2: OK stores the face picked", isinstance(face, str) and face.startswith("E")
               and len(face) <= 31, repr(face))
