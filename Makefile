@@ -11,7 +11,7 @@ NATIVE := $(B)/native
 SAN := $(B)/sanitize
 WIN := $(B)/win32
 
-.PHONY: all deps check-layers build native sanitize win32 corpus test test-native test-sanitize test-win32 run bench fuzz clean
+.PHONY: all deps check-layers build native sanitize win32 corpus test test-native test-sanitize test-win32 run screenshot bench fuzz clean
 
 all: build
 
@@ -70,6 +70,10 @@ test: build sanitize
 
 run: build
 	scripts/run-reader $(WIN)/kelvar.exe
+
+# The README's pictures, docs/reader.png and docs/search.png.
+screenshot: build
+	scripts/screenshot $(WIN)/kelvar.exe
 
 bench: native
 	$(NATIVE)/kelvar_bench --benchmark_out=$(B)/bench.json --benchmark_out_format=json
