@@ -6,12 +6,13 @@ JOBS ?= $(shell nproc)
 CORPUS ?=
 FUZZ_SECONDS ?= 8
 FUZZ_LONG_SECONDS ?= 300
+FUZZ_JOBS ?= 4
 
 NATIVE := $(B)/native
 SAN := $(B)/sanitize
 WIN := $(B)/win32
 
-.PHONY: all deps check-layers build native sanitize win32 corpus test test-native test-sanitize test-win32 run screenshot bench fuzz clean
+.PHONY: all deps check-layers build native sanitize win32 corpus test test-native test-sanitize test-win32 run screenshot bench fuzz fuzz-long clean
 
 all: build
 
@@ -85,6 +86,11 @@ fuzz: sanitize
 	  echo "== $$n ($(FUZZ_LONG_SECONDS) s)"; \
 	  $$f -max_total_time=$(FUZZ_LONG_SECONDS) -timeout=10 -rss_limit_mb=2048 $(SAN)/fuzz-corpus/$$n $$seeds || exit 1; \
 	done
+
+# Every target in turn for FUZZ_LONG_SECONDS on FUZZ_JOBS cores; corpora,
+# logs and crash inputs under build/fuzz-long.
+fuzz-long: sanitize
+	tests/fuzz/run-long $(SAN) $(B)/fuzz-long $(FUZZ_LONG_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(NATIVE) $(SAN) $(WIN) $(B)/corpus $(B)/images

@@ -28,7 +28,9 @@ void* PlainAlloc(size_t size) {
 }
 
 void PlainFree(void* block) {
-    std::free(block);
+    // free(nullptr) does nothing, but a checked build still takes a stack
+    // trace for it; clean-ups free many null blocks.
+    if (block) std::free(block);
 }
 
 void* AllocOrAbort(size_t size) {

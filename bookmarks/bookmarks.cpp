@@ -160,7 +160,7 @@ IndexData BuildBookmarkSection(const BookmarkList& list, const IndexData& index)
     // Where each chapter's first index record lies, by article number.
     auto* where = static_cast<uint32_t*>(PlainAlloc(kIdCount * sizeof(uint32_t)));
     if (!where) return IndexData{nullptr, 0};
-    for (uint32_t i = 0; i < kIdCount; ++i) where[i] = kNoRecord;
+    std::memset(where, 0xFF, kIdCount * sizeof(uint32_t));  // kNoRecord in every slot
     IndexRecord r;
     for (uint32_t offset = 0; ReadIndexRecord(index.bytes, index.length, offset, &r); offset = r.next) {
         if ((r.id & ~kIndexNumberMask) == kIndexChapterBit && where[r.id & kIndexNumberMask] == kNoRecord)

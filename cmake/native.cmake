@@ -106,16 +106,29 @@ if(NOT KELVAR_SANITIZE)
   endif()
 endif()
 
-# libFuzzer targets; ctest runs each for a short fixed time.
+# libFuzzer targets; ctest runs each for a short fixed time. They link their
+# own copy of the core, optimised as libFuzzer expects: at -O0 a run costs
+# several times more, and long runs must reach millions of inputs. The test
+# doubles (fake surface, in-memory registry) carry no coverage of their own,
+# so the fuzzer neither pays for nor steers by their branches.
 if(KELVAR_FUZZ)
+  set(_fuzz_flags -O1 "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt")
+  add_library(kelvar_core_fuzz STATIC ${KELVAR_PORTABLE})
+  target_include_directories(kelvar_core_fuzz PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_compile_options(kelvar_core_fuzz PRIVATE ${_fuzz_flags})
+  set(_fuzz_libs kelvar_core_fuzz)
+  if(_toollib)
+    add_library(kelvar_tools_fuzz STATIC ${_toollib})
+    target_link_libraries(kelvar_tools_fuzz PUBLIC kelvar_core_fuzz)
+    target_compile_options(kelvar_tools_fuzz PRIVATE ${_fuzz_flags})
+    set(_fuzz_libs kelvar_tools_fuzz kelvar_core_fuzz)
+  endif()
   file(GLOB _fuzz CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp")
   foreach(f ${_fuzz})
     get_filename_component(name "${f}" NAME_WE)
     add_executable(${name} "${f}")
-    target_link_libraries(${name} PRIVATE kelvar_core -fsanitize=fuzzer)
-    if(TARGET kelvar_tools)
-      target_link_libraries(${name} PRIVATE kelvar_tools)
-    endif()
+    target_compile_options(${name} PRIVATE ${_fuzz_flags})
+    target_link_libraries(${name} PRIVATE ${_fuzz_libs} -fsanitize=fuzzer)
     set(_work "${CMAKE_BINARY_DIR}/fuzz-corpus/${name}")
     file(MAKE_DIRECTORY "${_work}")
     set(_seeds "")

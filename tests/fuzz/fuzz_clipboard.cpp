@@ -34,8 +34,12 @@ std::vector<uint8_t> Exact(const uint8_t* p, size_t n) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetMessageSink(DropMessage);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const uint8_t modeBits = data[0];
     size_t oldSize = static_cast<size_t>(data[1] | (data[2] << 8));

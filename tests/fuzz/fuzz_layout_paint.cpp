@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/alloc.h"
+#include "tests/fuzz/fuzz_defaults.h"
 #include "view/fake_surface.h"
 #include "view/text_view.h"
 
@@ -101,6 +102,14 @@ void CheckRows(const TextView* view) {
 }
 
 }  // namespace
+
+// Layout, painting and re-fonting cost grows with the text, and a page of a
+// few hundred lines already reaches every path of the breaking: 2 KB keeps a
+// run short. Articles up to 60000 bytes remain possible with -max_len.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_defaults::MaxLen(argc, argv, "-max_len=2048");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Params in{data, size};

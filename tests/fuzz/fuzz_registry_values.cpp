@@ -34,13 +34,19 @@ void Check(bool ok) {
 }
 
 int DropMessage(const MessageRequest&) { return kMessageOk; }
+
+MemoryRegistry g_reg;
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static MemoryRegistry reg;
-    reg.Clear();
-    SetSettingsBackend(&reg);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetSettingsBackend(&g_reg);
     SetMessageSink(DropMessage);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MemoryRegistry& reg = g_reg;
+    reg.Clear();
 
     // Records: name index, type, 16-bit length, bytes.
     size_t at = 0;
@@ -95,7 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           first.bottomSection == second.bottomSection && first.lastPosition == second.lastPosition &&
           first.bottomLastPosition == second.bottomLastPosition);
     Check(reg.openKeys() == 0);
-
-    SetSettingsBackend(nullptr);
     return 0;
 }

@@ -38,9 +38,12 @@ void CheckArticle(uint8_t* article, uint32_t length) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetMessageSink(CountMessage);
+    return 0;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Through the seam: the resource holds exactly these bytes, so ASan
     // catches any read beyond the resource.
     UseResourceFixtures({{1001, std::vector<uint8_t>(data, data + size)}});

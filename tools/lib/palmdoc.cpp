@@ -14,7 +14,11 @@ bool NeedsRun(uint8_t b) {
 class Matcher {
 public:
     Matcher(const uint8_t* data, size_t size)
-        : data_(data), size_(size), prev_(size, -1), head_(kBuckets, -1) {}
+        : data_(data),
+          size_(size),
+          prev_(size, -1),
+          head_(Buckets(size), -1),
+          mask_(unsigned(head_.size()) - 1) {}
 
     // Adds every position below `upTo` to the chains.
     void InsertUpTo(size_t upTo) {
@@ -50,15 +54,21 @@ public:
 private:
     // Chains hold every earlier position with the same hash and candidates
     // are compared byte by byte, so the hash only affects speed.
-    static constexpr unsigned kBuckets = 1 << 14;
+    // A short text gets a table near its size, not one for the longest.
+    static size_t Buckets(size_t size) {
+        size_t n = 256;
+        while (n < size && n < (size_t(1) << 14)) n <<= 1;
+        return n;
+    }
     unsigned Hash(size_t p) const {
-        return ((data_[p] << 8) ^ (data_[p + 1] << 4) ^ data_[p + 2] ^ (data_[p] >> 6)) & (kBuckets - 1);
+        return ((data_[p] << 8) ^ (data_[p + 1] << 4) ^ data_[p + 2] ^ (data_[p] >> 6)) & mask_;
     }
 
     const uint8_t* data_;
     size_t size_;
     std::vector<int> prev_;
     std::vector<int> head_;
+    unsigned mask_;
     size_t inserted_ = 0;
 };
 
