@@ -3,8 +3,9 @@
 #include "app/pane_layout.h"
 
 #include "base/alloc.h"
-#include "store/article_store.h"
 #include "base/message.h"
+#include "store/article_store.h"
+#include "view/line_geometry.h"
 #include "view/text_view.h"
 
 namespace {
@@ -82,7 +83,7 @@ int GoToArticle(ReaderSession& r, uint32_t n) {
         r.lesson = remembered;
         return 1;
     }
-    r.upperView->firstRow = 0;
+    SetTopRow(r.upperView, 0);
     if (!reload) LoadLowerArticle(r);
     Repaint(r, kRepaintAll);
     if (r.hooks.articleChanged) r.hooks.articleChanged(r.hooks.context);
@@ -109,7 +110,7 @@ void LoadLowerArticle(ReaderSession& r) {
         return;
     }
     // A refused commentary is not shown: the old one stays where it was.
-    if (GiveText(r.lowerView, text, true)) r.lowerView->firstRow = 0;
+    if (GiveText(r.lowerView, text, true)) SetTopRow(r.lowerView, 0);
 }
 
 void LoadStartupPair(ReaderSession& r) {
@@ -120,8 +121,8 @@ void LoadStartupPair(ReaderSession& r) {
         return;
     }
     GiveText(r.upperView, text, false);
-    r.upperView->firstRow = r.lastPosition;
+    SetTopRow(r.upperView, r.lastPosition);
     LoadLowerArticle(r);
-    if (r.lowerView) r.lowerView->firstRow = r.bottomLastPosition;
+    if (r.lowerView) SetTopRow(r.lowerView, r.bottomLastPosition);
     if (r.hooks.updateBothBars) r.hooks.updateBothBars(r.hooks.context);
 }

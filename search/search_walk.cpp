@@ -5,6 +5,7 @@
 #include "search/matcher.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
+#include "view/line_geometry.h"
 
 namespace {
 
@@ -17,26 +18,6 @@ constexpr int kBannerExtraHeight = 12;  // above the rows: frames, gaps
 constexpr int kBannerExtraWidth = 8;
 constexpr int32_t kArticlesInRound = kLastArticle;
 
-bool IsRuleLine(const LineEntry* line) {
-    return IsRuleRecord(line->flags);
-}
-
-int RowsOf(const LineEntry* line) {
-    return (line->flags & kRecordBlankRowAfter) ? 2 : 1;
-}
-
-// The line painting starts with at firstRow (a firstRow beyond the rows
-// counts as the last page, as painting pulls it back).
-const LineEntry* TopLine(const TextView* view, int32_t firstRow) {
-    const LineEntry* line = view->lines;
-    int32_t rows = 0;
-    while (rows < firstRow && line->flags != 0) {
-        rows += RowsOf(line);
-        ++line;
-    }
-    return line;
-}
-
 // Offset of the terminator of the record whose text holds offset `at`
 // (found by walking the text from `at`).
 int32_t TerminatorFrom(const uint8_t* text, int32_t at) {
@@ -44,42 +25,19 @@ int32_t TerminatorFrom(const uint8_t* text, int32_t at) {
     return at;
 }
 
-// The highest stored offset a line shows: a labelled first line shows its
-// label too, which is stored after the line's counted codes.
-int32_t LineEnd(const TextView* view, const LineEntry* line) {
-    const int32_t after = int32_t(line->offset) + line->count;
-    if (line->labelWidth != 0 && !IsRuleLine(line)) return TerminatorFrom(view->text, after) - 1;
-    return after;
-}
-
 // The first code of the top line in reading order. For the first line of a
 // paragraph that is the paragraph's last stored code, so that the hanging
 // label, which is stored after the line's counted codes, is searched too.
-int32_t TopOfLine(const TextView* view, const LineEntry* top) {
-    const int32_t last = int32_t(top->offset) + top->count - 1;
-    if (IsRuleLine(top) || (top->count == 0 && top->labelWidth == 0)) return last;
+int32_t TopOfLine(const TextView* view, const LineSpan& top) {
+    const int32_t last = top.first + top.count - 1;
+    if (top.rule || (top.count == 0 && !top.labelled)) return last;
     const uint8_t* text = view->text;
-    const int32_t after = int32_t(top->offset) + top->count;
+    const int32_t after = top.first + top.count;
     const int32_t end = TerminatorFrom(text, after);
-    if (top->labelWidth != 0) return end - 1;
+    if (top.labelled) return end - 1;
     for (int32_t p = after; p < end; ++p)
         if (text[p] != kSpace) return last;
     return end - 1;
-}
-
-// Scrolls so that the line showing stored offset `at` (its label included)
-// is at the top, or to the last page. False when no line shows it.
-bool ScrollToHit(TextView* view, int32_t at) {
-    if (!view->lines) return false;
-    int32_t rows = 0;
-    for (const LineEntry* line = view->lines; line->flags != 0; ++line) {
-        if (!IsRuleLine(line) && line->offset <= at && at <= LineEnd(view, line)) {
-            view->firstRow = uint16_t(rows < view->lastPageStart ? rows : view->lastPageStart);
-            return true;
-        }
-        rows += RowsOf(line);
-    }
-    return false;
 }
 
 int32_t AfterHit(const TextView* view) {
@@ -137,7 +95,7 @@ int Failed(SearchContext* c) {
 // panes end as a repaint and a second one over the highlight leave them, in
 // half the time.
 int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
-    ScrollToHit(view, r);
+    ScrollToOffset(view, r);
     // A highlight left from an earlier hit (in this pane or the other) would
     // otherwise stay on screen beside the new one.
     ClearHit(c->upperView);
@@ -181,18 +139,18 @@ bool ArticleCanBeShown(const uint8_t* text) {
 int32_t SearchStartOffsetIn(const TextView* view) {
     if (!view || !view->text) return 0;
     if (!view->lines) return view->hitStart == 0 ? 0 : AfterHit(view);
-    const int32_t firstRow = view->firstRow > view->rowCount ? view->lastPageStart : view->firstRow;
-    const LineEntry* top = TopLine(view, firstRow);
+    const int32_t firstRow = TopRow(view);
+    LineSpan top{};
     const bool noHit = view->hitStart == 0;
     const bool lastPage = firstRow >= view->lastPageStart;
-    if (top->flags == 0) {
+    if (!SpanOfLine(view, LineAtRow(view, firstRow).line, &top)) {
         // Nothing is shown at the top: scrolled past the end of the text.
         return noHit || !lastPage ? kSearchPastEnd : AfterHit(view);
     }
     // The hit's highest code on the top line (its label included) means the
     // pane still shows the hit where the search put it.
     const int32_t hitLast = int32_t(view->hitEnd) - 1;
-    const bool hitOffTop = hitLast < top->offset || hitLast > LineEnd(view, top);
+    const bool hitOffTop = hitLast < top.first || hitLast > top.last;
     if (noHit || (hitOffTop && !lastPage)) return TopOfLine(view, top);
     return AfterHit(view);
 }
@@ -281,7 +239,7 @@ int RunSearch(SearchContext* c) {
             Repaint(c, kSearchRepaintAll);
             return Failed(c);
         }
-        view->firstRow = 0;
+        SetTopRow(view, 0);
         return ShowHit(c, view, r, length);
     }
 

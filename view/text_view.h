@@ -5,6 +5,7 @@
 // text_view.cpp: creation, destruction, the font cache and measuring.
 // layout.cpp:    LayoutText and the line array.
 // paint.cpp:     painting, scrolling and the search highlight.
+// line_geometry: where the lines are (view/line_geometry.h).
 #pragma once
 #include <cstdint>
 
@@ -161,6 +162,10 @@ int ComputeLastPageStart(TextView* view);
 // 0, or -1 when the view, its text or its lines are missing (or what
 // PaintHighlight returns when a hit is set).
 int PaintTextView(TextView* view, bool clearBackground);
+// Paints whole lines from line firstLine at the view's top, as a printed page
+// does, without clearing or a highlight; *nextLine gets the first line not
+// reached. 0, or -1 when the view, its text or its lines are missing.
+int PaintTextViewFrom(TextView* view, int32_t firstLine, int32_t* nextLine);
 // -1 without a view; otherwise re-creates the cached fonts, lays out, paints.
 int SetTextViewFont(TextView* view, const FontRecord& font);
 // Takes font and re-creates the cached fonts only: 0, or -1 without a view.
@@ -174,7 +179,8 @@ constexpr int kScrollUnmoved = 1;
 constexpr int kScrollMovedUnpainted = 3;  // moved, no repaint asked
 // kScrollNoView, kScrollUnmoved, kScrollMovedUnpainted, or the paint's result.
 int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd);
-// 1 when a line holds offset (firstRow changed), 0 otherwise.
+// 1 when a line shows offset, its label included (the line is then at the
+// top, or the last page is), 0 otherwise.
 int ScrollToOffset(TextView* view, int offset);
 int PaintHighlight(TextView* view);
 // Draws again, blue on yellow, the part of the run of count codes drawn from x

@@ -71,7 +71,6 @@ public:
     struct Page {
         std::vector<FakeSurface::Call> draws;
         int paintedRows;
-        const LineEntry* start;
         const LineEntry* next;
     };
 
@@ -90,10 +89,9 @@ public:
     }
     bool EndPage() override {
         ++ends;
-        Page page{dc_->CallsOf(FakeSurface::CallKind::DrawText), 0, nullptr, nullptr};
+        Page page{dc_->CallsOf(FakeSurface::CallKind::DrawText), 0, nullptr};
         if (view) {
             page.paintedRows = view->paintedRows;
-            page.start = view->startLine;
             page.next = view->nextLine;
         }
         pages.push_back(page);
@@ -187,12 +185,15 @@ TEST_F(ExportPrintTest, LongCommentaryPrintsEveryLineOncePageAfterPage) {
     for (size_t p = 0; p < pages.pages.size(); ++p) {
         SCOPED_TRACE("page " + std::to_string(p + 1));
         const auto& page = pages.pages[p];
-        EXPECT_EQ(page.start, expected);
         EXPECT_GT(page.paintedRows, 0);
         rows += page.paintedRows;
-        int32_t used = 0;
-        for (const LineEntry* l = page.start; l != page.next; ++l)
+        // The rows painted are those from where the last page stopped.
+        int32_t used = 0, spanned = 0;
+        for (const LineEntry* l = expected; l != page.next; ++l) {
             used += l->height * ((l->flags & 0x80) ? 2 : 1);
+            spanned += (l->flags & 0x80) ? 2 : 1;
+        }
+        EXPECT_EQ(page.paintedRows, spanned);
         if (p + 1 < pages.pages.size()) {
             EXPECT_LT(view->height - used, static_cast<int32_t>(page.next->height));
         } else {
