@@ -68,7 +68,11 @@ int32_t StepTarget(int32_t current, int32_t delta) {
     return m;
 }
 
-int GoToArticle(ReaderSession& r, uint32_t n) {
+namespace {
+
+// The upper pane for n (the current number for the reload sentinel), and the
+// lower one unless reloading: 0, or 1 with the number put back.
+int LoadPair(ReaderSession& r, uint32_t n) {
     if (!Usable(r)) return 1;
     uint16_t remembered = r.lesson;
     bool reload = n == kReloadSentinel;
@@ -85,6 +89,13 @@ int GoToArticle(ReaderSession& r, uint32_t n) {
     }
     SetTopRow(r.upperView, 0);
     if (!reload) LoadLowerArticle(r);
+    return 0;
+}
+
+}  // namespace
+
+int GoToArticle(ReaderSession& r, uint32_t n) {
+    if (LoadPair(r, n) != 0) return 1;
     Repaint(r, kRepaintAll);
     if (r.hooks.articleChanged) r.hooks.articleChanged(r.hooks.context);
     return 0;
@@ -111,6 +122,28 @@ void LoadLowerArticle(ReaderSession& r) {
     }
     // A refused commentary is not shown: the old one stays where it was.
     if (GiveText(r.lowerView, text, true)) SetTopRow(r.lowerView, 0);
+}
+
+TextView* LoadHitPair(ReaderSession& r, const SearchHit& hit) {
+    if (!Usable(r) || hit.article < kFirstArticle || hit.article > kLastArticle) return nullptr;
+    TextView* view = hit.lower ? r.lowerView : r.upperView;
+    const int32_t shown = int32_t(r.lesson) + (hit.lower ? 1 : 0);
+    if (view && view->text && shown == hit.article) return view;
+    // Another pair: the hit's chapter above its commentary.
+    if (LoadPair(r, static_cast<uint16_t>(ChapterOfArticle(hit.article))) != 0) return nullptr;
+    view = hit.article % 2 != 0 ? r.upperView : r.lowerView;
+    return view && view->text && int32_t(r.lesson) + (view == r.lowerView ? 1 : 0) == hit.article ? view
+                                                                                                  : nullptr;
+}
+
+void PlaceHit(ReaderSession& r, TextView* view, const SearchHit& hit) {
+    if (!view) return;
+    ScrollToOffset(view, int32_t(hit.end) - 1);
+    // A highlight left from an earlier hit (in this pane or the other) would
+    // otherwise stay on screen beside the new one.
+    SetHitSpan(r.upperView, 0, 0);
+    SetHitSpan(r.lowerView, 0, 0);
+    SetHitSpan(view, hit.start, hit.end);
 }
 
 void LoadStartupPair(ReaderSession& r) {

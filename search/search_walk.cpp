@@ -44,67 +44,9 @@ int32_t AfterHit(const TextView* view) {
     return OffsetAfterHit(view->text, view->hitStart);
 }
 
-void Hook(void (*f)(void*), void* context) {
-    if (f) f(context);
-}
-
-void SetArticle(SearchContext* c, int32_t n) {
-    c->currentArticle = uint16_t(n);
-    if (c->hooks.setCurrentArticle) c->hooks.setCurrentArticle(c->hooks.context, uint16_t(n));
-}
-
-void SetPane(SearchContext* c, TextView* view) {
-    c->currentView = view;
-    if (c->hooks.setCurrentPane) c->hooks.setCurrentPane(c->hooks.context, view);
-}
-
-void Repaint(SearchContext* c, uint32_t flags) {
-    if (c->hooks.repaint) c->hooks.repaint(c->hooks.context, flags);
-}
-
-void ClearHit(TextView* view) {
-    if (!view) return;
-    view->hitStart = 0;
-    view->hitEnd = 0;
-}
-
-void ShowNotFoundBox(void* owner) {
-    MessageRequest box;
-    box.text = u"Not Found!";
-    box.caption = u"Kelvar (Ostrani)";
-    box.owner = owner;
-    ShowMessage(box);
-}
-
-void ShowSearchOutOfMemory(void* owner) {
-    MessageRequest box;
-    box.text = u"There is not enough memory to search.";
-    box.caption = u"Kelvar (Ostrani)";
-    box.icon = MessageIcon::Error;
-    box.owner = owner;
-    ShowMessage(box);
-}
-
-int Failed(SearchContext* c) {
-    ShowSearchOutOfMemory(c->owner);
-    return kSearchFailed;
-}
-
-// The hit at anchor r of length n in view: to its line, highlighted, with
-// the banner. One repaint draws the panes and the highlight together: the
-// panes end as a repaint and a second one over the highlight leave them, in
-// half the time.
-int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
-    ScrollToOffset(view, r);
-    // A highlight left from an earlier hit (in this pane or the other) would
-    // otherwise stay on screen beside the new one.
-    ClearHit(c->upperView);
-    ClearHit(c->lowerView);
-    view->hitStart = uint16_t(r - n + 1);
-    view->hitEnd = uint16_t(r + 1);
-    Repaint(c, kSearchRepaintAll);
-    Hook(c->hooks.hitLanded, c->hooks.context);
-    DrawLocationBanner(view);
+// A hit at anchor r (its highest stored offset) of length n.
+int Found(SearchHit* hit, int32_t article, bool lower, int32_t r, int32_t n) {
+    *hit = SearchHit{uint16_t(article), lower, uint16_t(r - n + 1), uint16_t(r + 1)};
     return kSearchHit;
 }
 
@@ -122,12 +64,24 @@ int32_t OffsetAfterHit(const uint8_t* text, int32_t hitStart) {
 }
 
 void ShowSearchNotFound(void* owner) {
-    ShowNotFoundBox(owner);
+    MessageRequest box;
+    box.text = u"Not Found!";
+    box.caption = u"Kelvar (Ostrani)";
+    box.owner = owner;
+    ShowMessage(box);
 }
 
-int ShowSearchHit(SearchContext* context, TextView* view, int32_t anchor, int32_t length) {
-    if (!context || !view || !view->text) return kSearchNothing;
-    return ShowHit(context, view, anchor, length);
+void ShowSearchOutOfMemory(void* owner) {
+    MessageRequest box;
+    box.text = u"There is not enough memory to search.";
+    box.caption = u"Kelvar (Ostrani)";
+    box.icon = MessageIcon::Error;
+    box.owner = owner;
+    ShowMessage(box);
+}
+
+int32_t ChapterOfArticle(int32_t article) {
+    return article % 2 != 0 ? article : article - 1;
 }
 
 bool ArticleCanBeShown(const uint8_t* text) {
@@ -160,45 +114,19 @@ int32_t SearchStartOffset(const SearchContext* context) {
     return SearchStartOffsetIn(context->currentView ? context->currentView : context->upperView);
 }
 
-void SettleHitPane(SearchContext* c, int32_t startArticle, bool sameArticle) {
-    if (!c) return;
-    int32_t n = c->currentArticle;
-    if (sameArticle) {
-        // With an even current article (only a stored value gives one) the
-        // pair is a commentary over a chapter: the arithmetic below would
-        // pick the wrong pane, and the searched pane is the hit's pane.
-        if (n % 2 == 0) {
-            SetPane(c, c->currentView ? c->currentView : c->upperView);
-            return;
-        }
-        if (c->currentView && c->currentView == c->lowerView) n += 1;
-    }
-    if (n % 2 != 0) {
-        SetPane(c, c->upperView);
-        if (startArticle != n && startArticle != n + 1) Hook(c->hooks.loadLowerPane, c->hooks.context);
-    } else {
-        n -= 1;
-        SetArticle(c, n);
-        SetPane(c, c->lowerView);
-        if (startArticle != n && startArticle != n + 1) Hook(c->hooks.reloadUpperPane, c->hooks.context);
-    }
-}
-
-int RunSearch(SearchContext* c) {
-    if (!c || SearchStringLength(c->searchString) == 0) return kSearchNothing;
+int FindNextHit(const SearchContext* c, SearchHit* hit) {
+    if (!c || !hit || SearchStringLength(c->searchString) == 0) return kSearchNothing;
     TextView* view = c->currentView ? c->currentView : c->upperView;
     if (!view) return kSearchNothing;
     const uint8_t* pattern = c->searchString;
-    const int32_t start = int32_t(c->currentArticle) + (view == c->lowerView && view != c->upperView ? 1 : 0);
+    const bool lower = view == c->lowerView && view != c->upperView;
+    const int32_t start = int32_t(c->currentArticle) + (lower ? 1 : 0);
     int32_t length = 0;
 
     if (view->text) {
         const int32_t r = FindInArticle(view->text, SearchStartOffsetIn(view), pattern, &length);
-        if (r == kFindNoMemory) return Failed(c);
-        if (r > 0) {
-            SettleHitPane(c, start, true);
-            return ShowHit(c, view, r, length);
-        }
+        if (r == kFindNoMemory) return kSearchFailed;
+        if (r > 0) return Found(hit, start, lower, r, length);
     }
 
     // One full round at most: a start outside 1..1050 (a stored value) is
@@ -211,7 +139,7 @@ int RunSearch(SearchContext* c) {
         const FoldAnswer known = FoldCacheLookup(c->cache, i, pattern);
         if (known == FoldAnswer::kNoHit || known == FoldAnswer::kUnusable) continue;
 
-        uint8_t* text = c->hooks.loadArticle ? c->hooks.loadArticle(c->hooks.context, i) : nullptr;
+        uint8_t* text = c->load ? c->load(c->loadContext, i) : nullptr;
         // An article the panes could not show counts as one not loaded.
         if (!text || !ArticleCanBeShown(text)) {
             PlainFree(text);
@@ -220,40 +148,30 @@ int RunSearch(SearchContext* c) {
         }
         if (known == FoldAnswer::kUnknown) FoldCacheStore(c->cache, i, text);
         const int32_t r = FindInArticle(text, 0, pattern, &length);
-        if (r == kFindNoMemory) {
-            PlainFree(text);
-            return Failed(c);
-        }
-        if (r == 0) {
-            PlainFree(text);
-            continue;
-        }
-
-        SetArticle(c, i);
-        SettleHitPane(c, start, false);
-        view = c->currentView ? c->currentView : c->upperView;
-        LayoutText(view, text, true);
-        if (view->text != text) {
-            // Memory ran out while laying out: the pane is left empty.
-            PlainFree(text);
-            Repaint(c, kSearchRepaintAll);
-            return Failed(c);
-        }
-        SetTopRow(view, 0);
-        return ShowHit(c, view, r, length);
+        PlainFree(text);
+        if (r == kFindNoMemory) return kSearchFailed;
+        if (r > 0) return Found(hit, i, i % 2 == 0, r, length);
     }
 
     // Back at the start: the starting article from its beginning.
     if (view->text) {
         const int32_t r = FindInArticle(view->text, 0, pattern, &length);
-        if (r == kFindNoMemory) return Failed(c);
-        if (r > 0) {
-            SettleHitPane(c, start, true);
-            return ShowHit(c, view, r, length);
-        }
+        if (r == kFindNoMemory) return kSearchFailed;
+        if (r > 0) return Found(hit, start, lower, r, length);
     }
-    ShowNotFoundBox(c->owner);
     return kSearchNothing;
+}
+
+int RunSearch(const SearchContext* c, SearchHitShower show, void* showContext, void* owner) {
+    SearchHit hit{};
+    const int found = FindNextHit(c, &hit);
+    if (found == kSearchHit && show && show(showContext, hit)) return kSearchHit;
+    if (found == kSearchNothing) {
+        if (c && SearchStringLength(c->searchString) != 0) ShowSearchNotFound(owner);
+        return kSearchNothing;
+    }
+    ShowSearchOutOfMemory(owner);
+    return kSearchFailed;
 }
 
 Headings FindHeadings(const uint8_t* text) {

@@ -343,6 +343,13 @@ void PaintPiece(TextView* view, const SpanPiece& piece) {
 
 }  // namespace
 
+void SetHitSpan(TextView* view, int32_t start, int32_t end) {
+    if (!view) return;
+    const bool none = start < 0 || end <= start || end > 0xFFFF;
+    view->hitStart = uint16_t(none ? 0 : start);
+    view->hitEnd = uint16_t(none ? 0 : end);
+}
+
 int PaintHighlight(TextView* view) {
     if (!view || !view->text || !view->lines) return -1;
     PullTopRowIn(view);

@@ -182,6 +182,8 @@ int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd);
 // 1 when a line shows offset, its label included (the line is then at the
 // top, or the last page is), 0 otherwise.
 int ScrollToOffset(TextView* view, int offset);
+// The search hit the view highlights: stored codes [start, end); 0, 0 for none.
+void SetHitSpan(TextView* view, int32_t start, int32_t end);
 int PaintHighlight(TextView* view);
 // Draws again, blue on yellow, the part of the run of count codes drawn from x
 // on the line at y (lineHeight high) that lies in the hit.
