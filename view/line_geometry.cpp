@@ -71,10 +71,6 @@ LineParts PartsOfLine(const uint8_t* text, const LineEntry& line) {
     return LineParts{after, codes, n};
 }
 
-int LineRows(const LineEntry& line) {
-    return (line.flags & kRecordBlankRowAfter) ? 2 : 1;
-}
-
 int32_t TopRow(const TextView* view) {
     if (!view) return 0;
     return view->firstRow > view->rowCount ? view->lastPageStart : view->firstRow;
@@ -260,43 +256,25 @@ int32_t CodeAtPoint(TextView* view, int32_t x, int32_t y) {
     return -1;
 }
 
-ShownLines::ShownLines(const TextView* view) : view_(view), index_(0), y_(0), room_(0) {
+ShownLines::ShownLines(const TextView* view) : index_(0), y_(0), room_(0) {
     if (!HasLines(view)) return;
     const RowPlace top = LineAtRow(view, TopRow(view));
     index_ = top.line;
+    line_ = view->lines + index_;
     y_ = view->top;
     room_ = view->height;
     if (top.onBlankRow) {
         // The blank row after the line before: the line comes one row lower.
-        const int32_t blank = view->lines[index_].height;
+        const int32_t blank = line_->height;
         y_ += blank;
         room_ -= blank;
     }
 }
 
-ShownLines::ShownLines(const TextView* view, int32_t line) : view_(view), index_(0), y_(0), room_(0) {
+ShownLines::ShownLines(const TextView* view, int32_t line) : index_(0), y_(0), room_(0) {
     if (!HasLines(view)) return;
     index_ = line < 0 ? 0 : line > view->lineCount ? view->lineCount : line;
+    line_ = view->lines + index_;
     y_ = view->top;
     room_ = view->height;
-}
-
-bool ShownLines::Valid() const {
-    if (!HasLines(view_)) return false;
-    const LineEntry& line = view_->lines[index_];
-    return line.flags != 0 && room_ >= static_cast<int32_t>(line.height);
-}
-
-void ShownLines::Next() {
-    const LineEntry& line = view_->lines[index_];
-    const int32_t h = line.height;
-    y_ += h;
-    room_ -= h;
-    rows_ += 1;
-    if (line.flags & kRecordBlankRowAfter) {
-        y_ += h;
-        room_ -= h;
-        rows_ += 1;
-    }
-    ++index_;
 }

@@ -17,7 +17,9 @@ struct LineParts {
 LineParts PartsOfLine(const uint8_t* text, const LineEntry& line);
 
 // Rows a line takes: 2 when a blank row follows it.
-int LineRows(const LineEntry& line);
+inline int LineRows(const LineEntry& line) {
+    return (line.flags & kRecordBlankRowAfter) ? 2 : 1;
+}
 
 // The row painting shows at the top: firstRow, or the last page when a
 // shorter text left firstRow past the end.
@@ -103,16 +105,24 @@ public:
     explicit ShownLines(const TextView* view);
     // From line at the view's top, as a printed page starts.
     ShownLines(const TextView* view, int32_t line);
-    bool Valid() const;
-    const LineEntry& Line() const { return view_->lines[index_]; }
+    bool Valid() const { return line_ && line_->flags != 0 && room_ >= static_cast<int32_t>(line_->height); }
+    const LineEntry& Line() const { return *line_; }
     int32_t Index() const { return index_; }
     int32_t Y() const { return y_; }
     // Rows painted so far, blank rows included.
     int32_t Rows() const { return rows_; }
-    void Next();
+    void Next() {
+        const int32_t h = line_->height;
+        const int32_t rows = LineRows(*line_);
+        y_ += h * rows;
+        room_ -= h * rows;
+        rows_ += rows;
+        ++line_;
+        ++index_;
+    }
 
 private:
-    const TextView* view_;
+    const LineEntry* line_ = nullptr;  // null without lines
     int32_t index_;
     int32_t y_;
     int32_t room_;

@@ -212,10 +212,12 @@ int32_t PaintLines(TextView* view, ShownLines shown, bool clearBackground) {
             SelectStyle(view, line.flags | kStyleSetColour);
             style = line.flags;
         }
-        const LineParts parts = PartsOfLine(view->text, line);
         if (line.labelWidth == 0) {
-            DrawRun(view, parts.codes, line.count, x, y, line.width, h);
-        } else if (line.flags & kRecordDisplayOrder) {
+            DrawRun(view, view->text + line.offset, line.count, x, y, line.width, h);
+            continue;
+        }
+        const LineParts parts = PartsOfLine(view->text, line);
+        if (line.flags & kRecordDisplayOrder) {
             int32_t w = line.labelWidth;
             int32_t n = parts.labelCount;
             SumGlyphWidths(view->widths, parts.label, &w, &n);
