@@ -130,8 +130,8 @@ PrintReport PrintPages(TextView* view, const PrintBands& bands, const std::u16st
     if (!view || !view->lines) return PrintReport{kPrintNoText, 0};
     int32_t line = 0;
     for (int page = 1;; ++page) {
-        int32_t next = line;
-        if (PaintTextViewFrom(view, line, &next) < 0) {
+        const int32_t next = PaintTextViewFrom(view, view->dc, line);
+        if (next < 0) {
             pages.EndPage();
             report.result = kPrintNoText;
             break;

@@ -194,6 +194,9 @@ int32_t PaintLines(TextView* view, ShownLines shown, bool clearBackground) {
     uint32_t style = shown.Valid() ? StartStyle(shown.Line()) : kStylePlain;
     Colour oldColour = dc->GetTextColour();
     FontHandle oldFont = SelectStyle(view, style | kStyleSetColour);
+    // Glyphs are put down transparent (DrawGlyphRun leaves the dc so): from
+    // the first line on, whatever the surface held before.
+    if (UnicodeMode(view)) dc->SetBackMode(kBkTransparent);
 
     if (clearBackground) FillBox(dc, view->left, view->top, view->width, view->height, kWhiteBrush);
 
@@ -240,27 +243,42 @@ int32_t PaintLines(TextView* view, ShownLines shown, bool clearBackground) {
 
 }  // namespace
 
-int PaintTextView(TextView* view, bool clearBackground) {
-    if (!view || !view->text || !view->lines) return -1;
-    int32_t next;
-    if (view->startLine) {
-        next = PaintLines(view, ShownLines(view, int32_t(view->startLine - view->lines)), clearBackground);
-    } else {
-        PullTopRowIn(view);
-        next = PaintLines(view, ShownLines(view), clearBackground);
+namespace {
+
+// The surface a paint was handed, the view's for the length of the paint.
+class LentSurface {
+public:
+    LentSurface(TextView* view, Surface* surface) : view_(view), own_(view->dc) {
+        if (surface) view_->dc = surface;
     }
-    view->nextLine = &view->lines[next];
+    LentSurface(const LentSurface&) = delete;
+    LentSurface& operator=(const LentSurface&) = delete;
+    ~LentSurface() { view_->dc = own_; }
+
+private:
+    TextView* view_;
+    Surface* own_;
+};
+
+}  // namespace
+
+int PaintTextView(TextView* view, bool clearBackground) {
+    return PaintTextViewOn(view, nullptr, clearBackground);
+}
+
+int PaintTextViewOn(TextView* view, Surface* surface, bool clearBackground) {
+    if (!view || !view->text || !view->lines) return -1;
+    LentSurface lent(view, surface);
+    PullTopRowIn(view);
+    PaintLines(view, ShownLines(view), clearBackground);
     if (view->hitStart != 0 || view->hitEnd != 0) return PaintHighlight(view);
     return 0;
 }
 
-int PaintTextViewFrom(TextView* view, int32_t firstLine, int32_t* nextLine) {
-    if (nextLine) *nextLine = firstLine;
+int32_t PaintTextViewFrom(TextView* view, Surface* surface, int32_t firstLine) {
     if (!view || !view->text || !view->lines) return -1;
-    const int32_t next = PaintLines(view, ShownLines(view, firstLine), false);
-    view->nextLine = &view->lines[next];
-    if (nextLine) *nextLine = next;
-    return 0;
+    LentSurface lent(view, surface);
+    return PaintLines(view, ShownLines(view, firstLine), false);
 }
 
 int SetTextViewFont(TextView* view, const FontRecord& font) {

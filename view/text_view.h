@@ -93,8 +93,6 @@ struct TextView {
     uint16_t lastPageStart;
     uint16_t hitStart;
     uint16_t hitEnd;
-    LineEntry* startLine;  // when set, painting starts with this line (printing)
-    LineEntry* nextLine;   // the first line the last paint did not reach
 };
 
 // round(a * b / c) as the Win32 MulDiv does it (halves away from zero); -1
@@ -162,10 +160,14 @@ int ComputeLastPageStart(TextView* view);
 // 0, or -1 when the view, its text or its lines are missing (or what
 // PaintHighlight returns when a hit is set).
 int PaintTextView(TextView* view, bool clearBackground);
-// Paints whole lines from line firstLine at the view's top, as a printed page
-// does, without clearing or a highlight; *nextLine gets the first line not
-// reached. 0, or -1 when the view, its text or its lines are missing.
-int PaintTextViewFrom(TextView* view, int32_t firstLine, int32_t* nextLine);
+// PaintTextView onto surface (an off-screen bitmap's) in place of the view's
+// own; the view's fonts and glyph tables serve it, and its own surface is
+// left as it was. A null surface is the view's own.
+int PaintTextViewOn(TextView* view, Surface* surface, bool clearBackground);
+// Paints whole lines on surface from line firstLine at the view's top, as a
+// printed page does (no clearing, no highlight). Returns the first line it
+// did not reach, or -1 when the view, its text or its lines are missing.
+int32_t PaintTextViewFrom(TextView* view, Surface* surface, int32_t firstLine);
 // -1 without a view; otherwise re-creates the cached fonts, lays out, paints.
 int SetTextViewFont(TextView* view, const FontRecord& font);
 // Takes font and re-creates the cached fonts only: 0, or -1 without a view.
