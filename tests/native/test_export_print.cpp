@@ -192,7 +192,8 @@ TEST_F(ExportPrintTest, LongCommentaryPrintsEveryLineOncePageAfterPage) {
         EXPECT_GT(page.paintedRows, 0);
         rows += page.paintedRows;
         int32_t used = 0;
-        for (const LineEntry* l = expected; l != page.next; ++l) used += l->height * ((l->flags & 0x80) ? 2 : 1);
+        for (const LineEntry* l = expected; l != page.next; ++l)
+            used += l->height * ((l->flags & 0x80) ? 2 : 1);
         // The page starts at its top with the line the last one stopped at.
         ASSERT_FALSE(page.draws.empty());
         EXPECT_EQ(page.draws.front().rect.top, view->top);
