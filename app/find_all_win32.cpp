@@ -13,6 +13,7 @@
 #include "settings/settings_win32.h"
 #include "store/article_store.h"
 #include "view/gdi_surface_win32.h"
+#include "view/line_geometry.h"
 #include "view/text_view.h"
 
 namespace {
@@ -94,9 +95,7 @@ void GoToSelected() {
 
 // Width of display-order codes in the selected style's glyph table.
 int32_t CodesWidth(const uint8_t* codes, int32_t count) {
-    int32_t width = 0x7FFFFFF, n = count;
-    SumGlyphWidths(State().view->widths, codes, &width, &n);
-    return width;
+    return RunWidth(State().view, codes, count);
 }
 
 // The most codes of codes[begin, end) that fit allowance, taken from the end

@@ -3,8 +3,9 @@
 #include "app/pane_layout.h"
 
 #include "base/alloc.h"
-#include "store/article_store.h"
 #include "base/message.h"
+#include "store/article_store.h"
+#include "view/line_geometry.h"
 #include "view/text_view.h"
 
 namespace {
@@ -67,7 +68,11 @@ int32_t StepTarget(int32_t current, int32_t delta) {
     return m;
 }
 
-int GoToArticle(ReaderSession& r, uint32_t n) {
+namespace {
+
+// The upper pane for n (the current number for the reload sentinel), and the
+// lower one unless reloading: 0, or 1 with the number put back.
+int LoadPair(ReaderSession& r, uint32_t n) {
     if (!Usable(r)) return 1;
     uint16_t remembered = r.lesson;
     bool reload = n == kReloadSentinel;
@@ -82,8 +87,15 @@ int GoToArticle(ReaderSession& r, uint32_t n) {
         r.lesson = remembered;
         return 1;
     }
-    r.upperView->firstRow = 0;
+    SetTopRow(r.upperView, 0);
     if (!reload) LoadLowerArticle(r);
+    return 0;
+}
+
+}  // namespace
+
+int GoToArticle(ReaderSession& r, uint32_t n) {
+    if (LoadPair(r, n) != 0) return 1;
     Repaint(r, kRepaintAll);
     if (r.hooks.articleChanged) r.hooks.articleChanged(r.hooks.context);
     return 0;
@@ -109,7 +121,29 @@ void LoadLowerArticle(ReaderSession& r) {
         return;
     }
     // A refused commentary is not shown: the old one stays where it was.
-    if (GiveText(r.lowerView, text, true)) r.lowerView->firstRow = 0;
+    if (GiveText(r.lowerView, text, true)) SetTopRow(r.lowerView, 0);
+}
+
+TextView* LoadHitPair(ReaderSession& r, const SearchHit& hit) {
+    if (!Usable(r) || hit.article < kFirstArticle || hit.article > kLastArticle) return nullptr;
+    TextView* view = hit.lower ? r.lowerView : r.upperView;
+    const int32_t shown = int32_t(r.lesson) + (hit.lower ? 1 : 0);
+    if (view && view->text && shown == hit.article) return view;
+    // Another pair: the hit's chapter above its commentary.
+    if (LoadPair(r, static_cast<uint16_t>(ChapterOfArticle(hit.article))) != 0) return nullptr;
+    view = hit.article % 2 != 0 ? r.upperView : r.lowerView;
+    return view && view->text && int32_t(r.lesson) + (view == r.lowerView ? 1 : 0) == hit.article ? view
+                                                                                                  : nullptr;
+}
+
+void PlaceHit(ReaderSession& r, TextView* view, const SearchHit& hit) {
+    if (!view) return;
+    ScrollToOffset(view, int32_t(hit.end) - 1);
+    // A highlight left from an earlier hit (in this pane or the other) would
+    // otherwise stay on screen beside the new one.
+    SetHitSpan(r.upperView, 0, 0);
+    SetHitSpan(r.lowerView, 0, 0);
+    SetHitSpan(view, hit.start, hit.end);
 }
 
 void LoadStartupPair(ReaderSession& r) {
@@ -120,8 +154,8 @@ void LoadStartupPair(ReaderSession& r) {
         return;
     }
     GiveText(r.upperView, text, false);
-    r.upperView->firstRow = r.lastPosition;
+    SetTopRow(r.upperView, r.lastPosition);
     LoadLowerArticle(r);
-    if (r.lowerView) r.lowerView->firstRow = r.bottomLastPosition;
+    if (r.lowerView) SetTopRow(r.lowerView, r.bottomLastPosition);
     if (r.hooks.updateBothBars) r.hooks.updateBothBars(r.hooks.context);
 }

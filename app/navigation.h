@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/reader_session.h"
+#include "search/search_walk.h"
 
 // GoToArticle: reload the upper pane for the current number, leave the lower.
 constexpr uint32_t kReloadSentinel = 0xF4FFF500u;
@@ -24,5 +25,12 @@ void NextArticle(ReaderSession& session);
 void PreviousArticle(ReaderSession& session);
 // Article current + 1 into the lower pane; "Resource not found" when missing.
 void LoadLowerArticle(ReaderSession& session);
+// The pane that shows a search hit's article: the hit's pane when it shows
+// the article already, else the pane of the pair loaded for it (no repaint).
+// Null when the article cannot be shown.
+TextView* LoadHitPair(ReaderSession& session, const SearchHit& hit);
+// The hit's line (label included) to the top of view, or the last page, and
+// the hit highlighted there alone.
+void PlaceHit(ReaderSession& session, TextView* view, const SearchHit& hit);
 // The first load, at the saved rows; called once both panes exist.
 void LoadStartupPair(ReaderSession& session);

@@ -1,10 +1,12 @@
 #include "app/panes_win32.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/navigation.h"
 #include "app/trace_win32.h"
 #include "resources/app_ids.h"
+#include "view/gdi_surface_win32.h"
 #include "view/text_view.h"
 
 namespace {
@@ -146,33 +148,12 @@ bool EnsurePaneBuffer(ReaderWindow& reader, int32_t width, int32_t height) {
     return true;
 }
 
-// The views draw through the window's surface; for a paint it points at the
-// canvas, which takes over the settings that persist on the window's dc
-// (the background mode the glyph painter leaves, colours, alignment) and
-// hands them back afterwards, as if the paint had been made on that dc.
-void CopyTextState(HDC from, HDC to) {
-    SetBkMode(to, GetBkMode(from));
-    SetBkColor(to, GetBkColor(from));
-    SetTextColor(to, GetTextColor(from));
-    SetTextAlign(to, GetTextAlign(from));
-}
-
-void PointSurfaceAt(ReaderWindow& reader, HDC canvas) {
-    if (!reader.paneDc || canvas == reader.paneDc) return;
-    CopyTextState(reader.paneDc, canvas);
-    reader.surface.set_dc(canvas);
-}
-
-void PointSurfaceBack(ReaderWindow& reader, HDC canvas) {
-    if (!reader.paneDc || canvas == reader.paneDc) return;
-    CopyTextState(canvas, reader.paneDc);
-    reader.surface.set_dc(reader.paneDc);
-}
-
+// The views paint on a surface over the canvas (the bitmap's dc, or the
+// window's); their own surface stays on the window's dc.
 void DrawPanes(ReaderWindow& reader, HDC canvas, uint32_t flags, const PaintAreas& areas) {
     ReaderSession& s = reader.session;
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    PointSurfaceAt(reader, canvas);
+    GdiSurface surface(canvas);
     if (flags & kPaintClearClient) {
         RECT r = areas.client;
         r.top = areas.top;
@@ -182,13 +163,12 @@ void DrawPanes(ReaderWindow& reader, HDC canvas, uint32_t flags, const PaintArea
     // window never depends on what the window showed before.
     if (flags & kPaintUpper) {
         FillRect(canvas, &areas.upper, white);
-        if (s.upperView) PaintTextView(s.upperView, (flags & kPaintEraseUpper) != 0);
+        if (s.upperView) PaintTextViewOn(s.upperView, &surface, (flags & kPaintEraseUpper) != 0);
     }
     if (flags & kPaintLower) {
         FillRect(canvas, &areas.lower, white);
-        PaintLowerSection(reader, canvas);
+        PaintLowerSection(reader, canvas, &surface);
     }
-    PointSurfaceBack(reader, canvas);
 }
 
 // One blit of what this paint drew, leaving the children alone.
@@ -461,20 +441,16 @@ bool ErasePaneBackground(ReaderWindow& reader, HDC dc) {
 void ApplyFontToPaneViews(ReaderWindow& reader) {
     ReaderSession& s = reader.session;
     if (!Alive(reader)) return;
-    // The views lay out and paint themselves with the new font; that paint
-    // goes into the bitmap, and the repaint below puts the panes on the
-    // window as a move would: the lower one on its tint, not erased white.
-    RECT client{};
-    GetClientRect(reader.mainWindow, &client);
-    const bool buffered = EnsurePaneBuffer(reader, client.right, client.bottom);
-    if (buffered) PointSurfaceAt(reader, reader.paneBuffer.dc);
-    if (s.upperView) SetTextViewFont(s.upperView, s.font);
-    if (s.lowerView) SetTextViewFont(s.lowerView, s.font);
-    if (buffered) PointSurfaceBack(reader, reader.paneBuffer.dc);
+    // The views lay out again with the new font, and the repaint puts the
+    // panes on the window as a move would: the lower one on its tint, not
+    // erased white.
+    for (TextView* view : {s.upperView, s.lowerView}) {
+        if (view && ReplaceTextViewFont(view, s.font) == 0) LayoutText(view, view->text, false);
+    }
     RepaintPanes(reader, kRepaintAll);
 }
 
-void PaintLowerSection(ReaderWindow& reader, HDC dc) {
+void PaintLowerSection(ReaderWindow& reader, HDC dc, Surface* surface) {
     ReaderSession& s = reader.session;
     PaneLayout& p = reader.panes;
     const int32_t g = s.gutter;
@@ -494,10 +470,10 @@ void PaintLowerSection(ReaderWindow& reader, HDC dc) {
     if (fillBrush) DeleteObject(fillBrush);
     if (bandPen) DeleteObject(bandPen);
     TextView* lower = s.lowerView;
-    if (lower && lower->dc) {
-        int oldMode = lower->dc->SetBackMode(kBkTransparent);
-        PaintTextView(lower, false);
-        if (oldMode) lower->dc->SetBackMode(oldMode);
+    if (lower && surface) {
+        int oldMode = surface->SetBackMode(kBkTransparent);
+        PaintTextViewOn(lower, surface, false);
+        if (oldMode) surface->SetBackMode(oldMode);
     }
 }
 

@@ -18,7 +18,8 @@ void LayoutPanes(ReaderWindow& reader, uint32_t size);
 void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height);
 // Into dc, or between BeginPaint and EndPaint when dc is null.
 void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags);
-void PaintLowerSection(ReaderWindow& reader, HDC dc);
+// The band, the lower fill and the lower pane on dc, the pane through surface (over dc).
+void PaintLowerSection(ReaderWindow& reader, HDC dc, Surface* surface);
 void RepaintPanes(ReaderWindow& reader, uint32_t flags);
 // WM_ERASEBKGND: erases only what no paint covers (above the panes' area,
 // outside the children); false when the platform's own erase should run.

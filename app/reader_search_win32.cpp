@@ -15,15 +15,11 @@
 
 namespace {
 
-// What the walk's hooks act on: the window, and the time its repaints took.
+// A search's window, and the time its repaint took (for the trace).
 struct SearchJoin {
     ReaderWindow* reader;
     double paintMs;
 };
-
-ReaderWindow& Of(void* context) {
-    return *static_cast<SearchJoin*>(context)->reader;
-}
 
 ArticleFoldCache* Cache(ReaderWindow& reader) {
     if (!reader.searchCache) {
@@ -41,9 +37,8 @@ int FindAllFromDialog(void* context, HWND owner) {
     return RunFindAll(*static_cast<ReaderWindow*>(context), owner);
 }
 
-
-// The walk's view of the window's session, its hooks acting on the window.
-SearchContext ContextOf(ReaderWindow& reader, SearchJoin& join, HWND owner) {
+// The walk's view of the window's session.
+SearchContext ContextOf(ReaderWindow& reader) {
     ReaderSession& s = reader.session;
     SearchContext c{};
     c.currentArticle = s.lesson;
@@ -52,24 +47,33 @@ SearchContext ContextOf(ReaderWindow& reader, SearchJoin& join, HWND owner) {
     c.currentView = s.currentView;
     c.fractionCode = s.bottomSection;
     c.searchString = s.searchString;
-    c.owner = owner;
     c.cache = Cache(reader);
-    c.hooks.context = &join;
-    c.hooks.loadArticle = [](void*, int32_t n) -> uint8_t* {
+    c.load = [](void*, int32_t n) -> uint8_t* {
         if (n < kFirstArticle || n > kLastArticle) return nullptr;
         return LoadArticle(n, nullptr);
     };
-    c.hooks.setCurrentArticle = [](void* r, uint16_t n) { SetCurrentArticle(Of(r).session, n); };
-    c.hooks.setCurrentPane = [](void* r, TextView* view) { MakePaneCurrent(Of(r), view); };
-    c.hooks.reloadUpperPane = [](void* r) { GoToArticle(Of(r).session, kReloadSentinel); };
-    c.hooks.loadLowerPane = [](void* r) { LoadLowerArticle(Of(r).session); };
-    c.hooks.repaint = [](void* r, uint32_t flags) {
-        const double t = TraceClock();
-        RepaintPanes(Of(r), flags);
-        static_cast<SearchJoin*>(r)->paintMs += TraceClock() - t;
-    };
-    c.hooks.hitLanded = [](void* r) { SyncBookmarkCheck(Of(r), kMenuCheckSet); };
     return c;
+}
+
+bool ShowHit(ReaderWindow& reader, const SearchHit& hit, double* paintMs) {
+    ReaderSession& s = reader.session;
+    if (s.quitting || !s.upperView) return false;
+    TextView* view = LoadHitPair(s, hit);
+    if (!view) return false;
+    MakePaneCurrent(reader, view);
+    PlaceHit(s, view, hit);
+    // One repaint draws the panes and the highlight together.
+    const double t = TraceClock();
+    RepaintPanes(reader, kRepaintAll);
+    if (paintMs) *paintMs += TraceClock() - t;
+    SyncBookmarkCheck(reader, kMenuCheckSet);
+    DrawLocationBanner(view);
+    return true;
+}
+
+bool ShowFromWalk(void* context, const SearchHit& hit) {
+    auto* join = static_cast<SearchJoin*>(context);
+    return ShowHit(*join->reader, hit, &join->paintMs);
 }
 
 }  // namespace
@@ -79,8 +83,8 @@ int RunReaderSearch(ReaderWindow& reader, HWND owner) {
     if (s.quitting || !s.upperView) return kSearchNothing;
     const double t0 = TraceClock();
     SearchJoin join{&reader, 0};
-    SearchContext c = ContextOf(reader, join, owner);
-    const int result = RunSearch(&c);
+    const SearchContext c = ContextOf(reader);
+    const int result = RunSearch(&c, ShowFromWalk, &join, owner);
 
     const long micros = long((TraceClock() - t0) * 1000);
     TextView* pane = CurrentPaneView(s);
@@ -122,25 +126,12 @@ void ReleaseSearchCache(ReaderWindow& reader) {
     reader.searchCache = nullptr;
 }
 
+bool ShowReaderHit(ReaderWindow& reader, const SearchHit& hit) {
+    return ShowHit(reader, hit, nullptr);
+}
+
 bool ShowReaderFoundHit(ReaderWindow& reader, const FoundHit& hit) {
-    ReaderSession& s = reader.session;
-    if (s.quitting || !s.upperView || hit.article < kFirstArticle || hit.article > kLastArticle) return false;
-    const uint16_t chapter = uint16_t(hit.article % 2 ? hit.article : hit.article - 1);
-    if (s.lesson != chapter || !s.upperView->text) {
-        // The pair comes in without a repaint of its own: the hit's one
-        // repaint below draws it.
-        auto repaint = s.hooks.repaint;
-        s.hooks.repaint = nullptr;
-        const int moved = GoToArticle(s, chapter);
-        s.hooks.repaint = repaint;
-        if (moved != 0) return false;
-    }
-    TextView* view = hit.article % 2 ? s.upperView : s.lowerView;
-    if (!view || !view->text) return false;
-    MakePaneCurrent(reader, view);
-    SearchJoin join{&reader, 0};
-    SearchContext c = ContextOf(reader, join, reader.mainWindow);
-    return ShowSearchHit(&c, view, hit.hitEnd - 1, hit.hitEnd - hit.hitStart) == kSearchHit;
+    return ShowReaderHit(reader, SearchHit{hit.article, hit.article % 2 == 0, hit.hitStart, hit.hitEnd});
 }
 
 ArticleFoldCache* ReaderSearchCache(ReaderWindow& reader) {

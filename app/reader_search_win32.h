@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "search/find_all.h"
+#include "search/search_walk.h"
 
 struct ReaderWindow;
 
@@ -13,9 +14,12 @@ struct ReaderWindow;
 int RunReaderSearch(ReaderWindow& reader, HWND owner);
 // The modal search dialog over the main window.
 void ShowReaderSearchDialog(ReaderWindow& reader);
-// Shows a hit of Find All as Search Again shows one: its pair in the panes,
-// its pane current, scrolled to it, highlighted, the banner drawn. False when
-// its article cannot be shown.
+// Shows a hit, the one way every search does: its pair loaded without a
+// paint, its pane current, scrolled to its line, highlighted, one repaint
+// of both panes, the Bookmark mark and the banner. False when its article
+// cannot be shown.
+bool ShowReaderHit(ReaderWindow& reader, const SearchHit& hit);
+// A hit of Find All, shown by ShowReaderHit in the pane of its article.
 bool ShowReaderFoundHit(ReaderWindow& reader, const FoundHit& hit);
 // What the walks keep of the text, made on first use (null without memory).
 ArticleFoldCache* ReaderSearchCache(ReaderWindow& reader);

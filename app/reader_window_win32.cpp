@@ -17,6 +17,7 @@
 #include "base/alloc.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
+#include "view/line_geometry.h"
 #include "view/text_view.h"
 
 namespace {
@@ -29,9 +30,8 @@ void ZoomPanes(ReaderWindow& reader, int32_t size) {
     r.font.size = size;
     for (TextView* view : {r.upperView, r.lowerView}) {
         if (!view) continue;
-        const int top = TopLineOffset(view);
         ReplaceTextViewFont(view, r.font);
-        if (LayoutText(view, view->text, false) == kLayoutDone && top >= 0) ScrollToOffset(view, top);
+        RelayoutKeepingTopLine(view);
     }
     RepaintPanes(reader, kRepaintCleared);
     TraceMarker("zoom %d", static_cast<int>(size));

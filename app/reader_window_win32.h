@@ -33,7 +33,7 @@ struct ReaderWindow {
     HWND toolbar = nullptr;
     HBITMAP markers[kMarkerCount] = {};  // loaded with the settings, deleted at save-and-quit
     HDC paneDc = nullptr;                // the window's dc both panes draw through
-    GdiSurface surface{nullptr};         // over paneDc (the pane bitmap's dc during a paint)
+    GdiSurface surface{nullptr};         // over paneDc; paints are handed one over their canvas
     PaneBuffer paneBuffer;               // the panes are painted here, then blitted
     PaneLayout panes{};
     WNDPROC previousBarProc = nullptr;  // of the scroll-bar class

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "view/line_geometry.h"
+
 namespace {
 
 constexpr int32_t kUnicodeBase = 1488;
@@ -22,10 +24,6 @@ int64_t Scaled(int32_t pixelsPerInch, int32_t thousandths) {
 int32_t MetricsHeight(Surface* dc) {
     TextMetrics tm{};
     return dc->GetMetrics(&tm) ? tm.tmHeight : 0;
-}
-
-bool LinesRemain(const LineEntry* line) {
-    return line && line->flags != 0;
 }
 
 }  // namespace
@@ -130,16 +128,16 @@ PrintReport PrintPages(TextView* view, const PrintBands& bands, const std::u16st
                        PageControl& pages) {
     PrintReport report{kPrintDone, 0};
     if (!view || !view->lines) return PrintReport{kPrintNoText, 0};
-    view->firstRow = 0;
-    view->startLine = view->lines;
+    int32_t line = 0;
     for (int page = 1;; ++page) {
-        const int painted = PaintTextView(view, false);
-        if (painted < 0) {
+        const int32_t next = PaintTextViewFrom(view, view->dc, line);
+        if (next < 0) {
             pages.EndPage();
             report.result = kPrintNoText;
             break;
         }
-        if (view->paintedRows == 0 && LinesRemain(view->nextLine)) {
+        const bool linesRemain = HasLine(view, next);
+        if (view->paintedRows == 0 && linesRemain) {
             // Nothing fits on a page: end it rather than leave it open, and
             // let the caller abort instead of dropping the rest unseen.
             pages.EndPage();
@@ -152,14 +150,13 @@ PrintReport PrintPages(TextView* view, const PrintBands& bands, const std::u16st
             break;
         }
         ++report.pages;
-        if (!LinesRemain(view->nextLine)) break;
+        if (!linesRemain) break;
         if (!pages.StartPage()) {
             report.result = kPrintPageFailed;
             break;
         }
-        view->startLine = view->nextLine;
+        line = next;
     }
-    view->startLine = nullptr;
     return report;
 }
 

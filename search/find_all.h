@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/fold_cache.h"
+#include "search/search_walk.h"  // ArticleLoader
 
 struct FoundHit {
     uint16_t article;  // the article holding the hit
@@ -24,8 +25,6 @@ struct FoundRow {
     int32_t markStart;             // the hit within context: [markStart, markEnd)
     int32_t markEnd;
 };
-
-using ArticleLoader = uint8_t* (*)(void* context, int32_t number);
 
 // FindAllHits' results besides the count.
 constexpr int kFindAllNoMemory = -1;

@@ -5,6 +5,7 @@
 #include "search/matcher.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
+#include "view/line_geometry.h"
 
 namespace {
 
@@ -17,26 +18,6 @@ constexpr int kBannerExtraHeight = 12;  // above the rows: frames, gaps
 constexpr int kBannerExtraWidth = 8;
 constexpr int32_t kArticlesInRound = kLastArticle;
 
-bool IsRuleLine(const LineEntry* line) {
-    return IsRuleRecord(line->flags);
-}
-
-int RowsOf(const LineEntry* line) {
-    return (line->flags & kRecordBlankRowAfter) ? 2 : 1;
-}
-
-// The line painting starts with at firstRow (a firstRow beyond the rows
-// counts as the last page, as painting pulls it back).
-const LineEntry* TopLine(const TextView* view, int32_t firstRow) {
-    const LineEntry* line = view->lines;
-    int32_t rows = 0;
-    while (rows < firstRow && line->flags != 0) {
-        rows += RowsOf(line);
-        ++line;
-    }
-    return line;
-}
-
 // Offset of the terminator of the record whose text holds offset `at`
 // (found by walking the text from `at`).
 int32_t TerminatorFrom(const uint8_t* text, int32_t at) {
@@ -44,109 +25,28 @@ int32_t TerminatorFrom(const uint8_t* text, int32_t at) {
     return at;
 }
 
-// The highest stored offset a line shows: a labelled first line shows its
-// label too, which is stored after the line's counted codes.
-int32_t LineEnd(const TextView* view, const LineEntry* line) {
-    const int32_t after = int32_t(line->offset) + line->count;
-    if (line->labelWidth != 0 && !IsRuleLine(line)) return TerminatorFrom(view->text, after) - 1;
-    return after;
-}
-
 // The first code of the top line in reading order. For the first line of a
 // paragraph that is the paragraph's last stored code, so that the hanging
 // label, which is stored after the line's counted codes, is searched too.
-int32_t TopOfLine(const TextView* view, const LineEntry* top) {
-    const int32_t last = int32_t(top->offset) + top->count - 1;
-    if (IsRuleLine(top) || (top->count == 0 && top->labelWidth == 0)) return last;
+int32_t TopOfLine(const TextView* view, const LineSpan& top) {
+    const int32_t last = top.first + top.count - 1;
+    if (top.rule || (top.count == 0 && !top.labelled)) return last;
     const uint8_t* text = view->text;
-    const int32_t after = int32_t(top->offset) + top->count;
+    const int32_t after = top.first + top.count;
     const int32_t end = TerminatorFrom(text, after);
-    if (top->labelWidth != 0) return end - 1;
+    if (top.labelled) return end - 1;
     for (int32_t p = after; p < end; ++p)
         if (text[p] != kSpace) return last;
     return end - 1;
-}
-
-// Scrolls so that the line showing stored offset `at` (its label included)
-// is at the top, or to the last page. False when no line shows it.
-bool ScrollToHit(TextView* view, int32_t at) {
-    if (!view->lines) return false;
-    int32_t rows = 0;
-    for (const LineEntry* line = view->lines; line->flags != 0; ++line) {
-        if (!IsRuleLine(line) && line->offset <= at && at <= LineEnd(view, line)) {
-            view->firstRow = uint16_t(rows < view->lastPageStart ? rows : view->lastPageStart);
-            return true;
-        }
-        rows += RowsOf(line);
-    }
-    return false;
 }
 
 int32_t AfterHit(const TextView* view) {
     return OffsetAfterHit(view->text, view->hitStart);
 }
 
-void Hook(void (*f)(void*), void* context) {
-    if (f) f(context);
-}
-
-void SetArticle(SearchContext* c, int32_t n) {
-    c->currentArticle = uint16_t(n);
-    if (c->hooks.setCurrentArticle) c->hooks.setCurrentArticle(c->hooks.context, uint16_t(n));
-}
-
-void SetPane(SearchContext* c, TextView* view) {
-    c->currentView = view;
-    if (c->hooks.setCurrentPane) c->hooks.setCurrentPane(c->hooks.context, view);
-}
-
-void Repaint(SearchContext* c, uint32_t flags) {
-    if (c->hooks.repaint) c->hooks.repaint(c->hooks.context, flags);
-}
-
-void ClearHit(TextView* view) {
-    if (!view) return;
-    view->hitStart = 0;
-    view->hitEnd = 0;
-}
-
-void ShowNotFoundBox(void* owner) {
-    MessageRequest box;
-    box.text = u"Not Found!";
-    box.caption = u"Kelvar (Ostrani)";
-    box.owner = owner;
-    ShowMessage(box);
-}
-
-void ShowSearchOutOfMemory(void* owner) {
-    MessageRequest box;
-    box.text = u"There is not enough memory to search.";
-    box.caption = u"Kelvar (Ostrani)";
-    box.icon = MessageIcon::Error;
-    box.owner = owner;
-    ShowMessage(box);
-}
-
-int Failed(SearchContext* c) {
-    ShowSearchOutOfMemory(c->owner);
-    return kSearchFailed;
-}
-
-// The hit at anchor r of length n in view: to its line, highlighted, with
-// the banner. One repaint draws the panes and the highlight together: the
-// panes end as a repaint and a second one over the highlight leave them, in
-// half the time.
-int ShowHit(SearchContext* c, TextView* view, int32_t r, int32_t n) {
-    ScrollToHit(view, r);
-    // A highlight left from an earlier hit (in this pane or the other) would
-    // otherwise stay on screen beside the new one.
-    ClearHit(c->upperView);
-    ClearHit(c->lowerView);
-    view->hitStart = uint16_t(r - n + 1);
-    view->hitEnd = uint16_t(r + 1);
-    Repaint(c, kSearchRepaintAll);
-    Hook(c->hooks.hitLanded, c->hooks.context);
-    DrawLocationBanner(view);
+// A hit at anchor r (its highest stored offset) of length n.
+int Found(SearchHit* hit, int32_t article, bool lower, int32_t r, int32_t n) {
+    *hit = SearchHit{uint16_t(article), lower, uint16_t(r - n + 1), uint16_t(r + 1)};
     return kSearchHit;
 }
 
@@ -164,12 +64,24 @@ int32_t OffsetAfterHit(const uint8_t* text, int32_t hitStart) {
 }
 
 void ShowSearchNotFound(void* owner) {
-    ShowNotFoundBox(owner);
+    MessageRequest box;
+    box.text = u"Not Found!";
+    box.caption = u"Kelvar (Ostrani)";
+    box.owner = owner;
+    ShowMessage(box);
 }
 
-int ShowSearchHit(SearchContext* context, TextView* view, int32_t anchor, int32_t length) {
-    if (!context || !view || !view->text) return kSearchNothing;
-    return ShowHit(context, view, anchor, length);
+void ShowSearchOutOfMemory(void* owner) {
+    MessageRequest box;
+    box.text = u"There is not enough memory to search.";
+    box.caption = u"Kelvar (Ostrani)";
+    box.icon = MessageIcon::Error;
+    box.owner = owner;
+    ShowMessage(box);
+}
+
+int32_t ChapterOfArticle(int32_t article) {
+    return article % 2 != 0 ? article : article - 1;
 }
 
 bool ArticleCanBeShown(const uint8_t* text) {
@@ -181,18 +93,18 @@ bool ArticleCanBeShown(const uint8_t* text) {
 int32_t SearchStartOffsetIn(const TextView* view) {
     if (!view || !view->text) return 0;
     if (!view->lines) return view->hitStart == 0 ? 0 : AfterHit(view);
-    const int32_t firstRow = view->firstRow > view->rowCount ? view->lastPageStart : view->firstRow;
-    const LineEntry* top = TopLine(view, firstRow);
+    const int32_t firstRow = TopRow(view);
+    LineSpan top{};
     const bool noHit = view->hitStart == 0;
     const bool lastPage = firstRow >= view->lastPageStart;
-    if (top->flags == 0) {
+    if (!SpanOfLine(view, LineAtRow(view, firstRow).line, &top)) {
         // Nothing is shown at the top: scrolled past the end of the text.
         return noHit || !lastPage ? kSearchPastEnd : AfterHit(view);
     }
     // The hit's highest code on the top line (its label included) means the
     // pane still shows the hit where the search put it.
     const int32_t hitLast = int32_t(view->hitEnd) - 1;
-    const bool hitOffTop = hitLast < top->offset || hitLast > LineEnd(view, top);
+    const bool hitOffTop = hitLast < top.first || hitLast > top.last;
     if (noHit || (hitOffTop && !lastPage)) return TopOfLine(view, top);
     return AfterHit(view);
 }
@@ -202,45 +114,19 @@ int32_t SearchStartOffset(const SearchContext* context) {
     return SearchStartOffsetIn(context->currentView ? context->currentView : context->upperView);
 }
 
-void SettleHitPane(SearchContext* c, int32_t startArticle, bool sameArticle) {
-    if (!c) return;
-    int32_t n = c->currentArticle;
-    if (sameArticle) {
-        // With an even current article (only a stored value gives one) the
-        // pair is a commentary over a chapter: the arithmetic below would
-        // pick the wrong pane, and the searched pane is the hit's pane.
-        if (n % 2 == 0) {
-            SetPane(c, c->currentView ? c->currentView : c->upperView);
-            return;
-        }
-        if (c->currentView && c->currentView == c->lowerView) n += 1;
-    }
-    if (n % 2 != 0) {
-        SetPane(c, c->upperView);
-        if (startArticle != n && startArticle != n + 1) Hook(c->hooks.loadLowerPane, c->hooks.context);
-    } else {
-        n -= 1;
-        SetArticle(c, n);
-        SetPane(c, c->lowerView);
-        if (startArticle != n && startArticle != n + 1) Hook(c->hooks.reloadUpperPane, c->hooks.context);
-    }
-}
-
-int RunSearch(SearchContext* c) {
-    if (!c || SearchStringLength(c->searchString) == 0) return kSearchNothing;
+int FindNextHit(const SearchContext* c, SearchHit* hit) {
+    if (!c || !hit || SearchStringLength(c->searchString) == 0) return kSearchNothing;
     TextView* view = c->currentView ? c->currentView : c->upperView;
     if (!view) return kSearchNothing;
     const uint8_t* pattern = c->searchString;
-    const int32_t start = int32_t(c->currentArticle) + (view == c->lowerView && view != c->upperView ? 1 : 0);
+    const bool lower = view == c->lowerView && view != c->upperView;
+    const int32_t start = int32_t(c->currentArticle) + (lower ? 1 : 0);
     int32_t length = 0;
 
     if (view->text) {
         const int32_t r = FindInArticle(view->text, SearchStartOffsetIn(view), pattern, &length);
-        if (r == kFindNoMemory) return Failed(c);
-        if (r > 0) {
-            SettleHitPane(c, start, true);
-            return ShowHit(c, view, r, length);
-        }
+        if (r == kFindNoMemory) return kSearchFailed;
+        if (r > 0) return Found(hit, start, lower, r, length);
     }
 
     // One full round at most: a start outside 1..1050 (a stored value) is
@@ -253,7 +139,7 @@ int RunSearch(SearchContext* c) {
         const FoldAnswer known = FoldCacheLookup(c->cache, i, pattern);
         if (known == FoldAnswer::kNoHit || known == FoldAnswer::kUnusable) continue;
 
-        uint8_t* text = c->hooks.loadArticle ? c->hooks.loadArticle(c->hooks.context, i) : nullptr;
+        uint8_t* text = c->load ? c->load(c->loadContext, i) : nullptr;
         // An article the panes could not show counts as one not loaded.
         if (!text || !ArticleCanBeShown(text)) {
             PlainFree(text);
@@ -262,40 +148,30 @@ int RunSearch(SearchContext* c) {
         }
         if (known == FoldAnswer::kUnknown) FoldCacheStore(c->cache, i, text);
         const int32_t r = FindInArticle(text, 0, pattern, &length);
-        if (r == kFindNoMemory) {
-            PlainFree(text);
-            return Failed(c);
-        }
-        if (r == 0) {
-            PlainFree(text);
-            continue;
-        }
-
-        SetArticle(c, i);
-        SettleHitPane(c, start, false);
-        view = c->currentView ? c->currentView : c->upperView;
-        LayoutText(view, text, true);
-        if (view->text != text) {
-            // Memory ran out while laying out: the pane is left empty.
-            PlainFree(text);
-            Repaint(c, kSearchRepaintAll);
-            return Failed(c);
-        }
-        view->firstRow = 0;
-        return ShowHit(c, view, r, length);
+        PlainFree(text);
+        if (r == kFindNoMemory) return kSearchFailed;
+        if (r > 0) return Found(hit, i, i % 2 == 0, r, length);
     }
 
     // Back at the start: the starting article from its beginning.
     if (view->text) {
         const int32_t r = FindInArticle(view->text, 0, pattern, &length);
-        if (r == kFindNoMemory) return Failed(c);
-        if (r > 0) {
-            SettleHitPane(c, start, true);
-            return ShowHit(c, view, r, length);
-        }
+        if (r == kFindNoMemory) return kSearchFailed;
+        if (r > 0) return Found(hit, start, lower, r, length);
     }
-    ShowNotFoundBox(c->owner);
     return kSearchNothing;
+}
+
+int RunSearch(const SearchContext* c, SearchHitShower show, void* showContext, void* owner) {
+    SearchHit hit{};
+    const int found = FindNextHit(c, &hit);
+    if (found == kSearchHit && show && show(showContext, hit)) return kSearchHit;
+    if (found == kSearchNothing) {
+        if (c && SearchStringLength(c->searchString) != 0) ShowSearchNotFound(owner);
+        return kSearchNothing;
+    }
+    ShowSearchOutOfMemory(owner);
+    return kSearchFailed;
 }
 
 Headings FindHeadings(const uint8_t* text) {

@@ -1,47 +1,25 @@
 // The whole-text search: from where the reader is (the current pane, just
 // after the last hit or at the top of the visible text) through the
 // following articles up to 1050, on from article 1 and back to the starting
-// article. A hit brings its chapter and commentary into the panes, makes the
-// hit's pane current, scrolls to it, highlights it and draws the location
-// banner; without one the search says "Not Found!".
+// article. The walk only finds: it names the hit (its article, the pane that
+// shows it and its codes) and leaves the panes as they are. The application
+// shows the hit; RunSearch joins the two and says "Not Found!".
 //
-// Portable: the reader window hands in its state and the operations that act
-// on the window through SearchContext and SearchHooks.
+// Portable: the reader window hands in its state and a loader of articles.
 #pragma once
 #include <cstdint>
 
 #include "search/fold_cache.h"
 #include "view/text_view.h"
 
-constexpr uint32_t kSearchRepaintAll = 0x1FF;  // upper pane erased, lower section
-
 // A fraction code of 9 or less (Minimal) makes the walk skip commentaries.
 constexpr int32_t kMinimalFractionLimit = 9;
 
-// The operations of the reader window that the search needs. context is
-// handed back to each; a null member is skipped.
-struct SearchHooks {
-    void* context;
-    // A decoded article (with its zero tail) that the caller of the hook
-    // owns and releases with PlainFree, or nullptr (LoadArticle).
-    uint8_t* (*loadArticle)(void* context, int32_t number);
-    // The current article number becomes number (SetCurrentArticle).
-    void (*setCurrentArticle)(void* context, uint16_t number);
-    // The current pane, and with it the current scroll bar, becomes view.
-    void (*setCurrentPane)(void* context, TextView* view);
-    // Reloads the upper pane for the current number and leaves the lower
-    // one (GoToArticle with the reload sentinel).
-    void (*reloadUpperPane)(void* context);
-    // Loads article current + 1 into the lower pane (LoadLowerArticle).
-    void (*loadLowerPane)(void* context);
-    // RepaintPanes of the main window with a repaint flag code.
-    void (*repaint)(void* context, uint32_t flags);
-    // A hit has landed and the panes show it (SyncBookmarkCheck).
-    void (*hitLanded)(void* context);
-};
+// A decoded article (with its zero tail) that the caller owns and releases
+// with PlainFree, or nullptr.
+using ArticleLoader = uint8_t* (*)(void* context, int32_t number);
 
-// The reader's state as the search sees it; the walk keeps currentArticle
-// and currentView in step with what it asks the hooks to do.
+// The reader's state as the walk sees it; the walk changes none of it.
 struct SearchContext {
     uint16_t currentArticle;      // the chapter in the upper pane
     TextView* upperView;          // the chapter pane
@@ -49,30 +27,43 @@ struct SearchContext {
     TextView* currentView;        // the current pane; null means the upper one
     int32_t fractionCode;         // the lower pane's fraction code
     const uint8_t* searchString;  // the pattern, 0-terminated; empty: no search
-    void* owner;                  // owns the "Not Found!" box (HWND)
     ArticleFoldCache* cache;      // optional: what earlier walks kept
-    SearchHooks hooks;
+    ArticleLoader load;           // the articles of the text
+    void* loadContext;            // handed back to load
 };
 
-// RunSearch's results.
+// Where a hit is: its article, the pane that shows it (the searched pane for
+// a hit in the article it shows, else the lower pane for a commentary) and
+// its stored codes [start, end).
+struct SearchHit {
+    uint16_t article;
+    bool lower;
+    uint16_t start;
+    uint16_t end;
+};
+
+// The walk's results.
 constexpr int kSearchHit = 1;
-constexpr int kSearchNothing = 0;  // empty search string, or "Not Found!" shown
+constexpr int kSearchNothing = 0;  // empty search string, or nothing found
 constexpr int kSearchFailed = -1;  // memory ran out; the search ended at once
 
-int RunSearch(SearchContext* context);
+// The next hit from where the reader is, into *hit. Moves nothing, shows
+// nothing.
+int FindNextHit(const SearchContext* context, SearchHit* hit);
+
+// Shows a hit found by the walk; false when it could not be shown (memory).
+using SearchHitShower = bool (*)(void* context, const SearchHit& hit);
+// The walk, then the hit shown by show, or "Not Found!" (owned by owner), or
+// the out-of-memory box. kSearchFailed also when show fails.
+int RunSearch(const SearchContext* context, SearchHitShower show, void* showContext, void* owner);
 
 // The walk's "Not Found!" box, owned by owner.
 void ShowSearchNotFound(void* owner);
+// The box for a search that ran out of memory, owned by owner.
+void ShowSearchOutOfMemory(void* owner);
 
-// Shows a hit exactly as the walk does once its pair is in the panes: view
-// scrolled to it, the hit highlighted, one repaint, the hit-landed hook and
-// the banner. anchor: the hit's highest stored offset, length its codes.
-int ShowSearchHit(SearchContext* context, TextView* view, int32_t anchor, int32_t length);
-
-// After a hit: fixes the current article number and the current pane, and
-// reloads the other pane of a changed pair. startArticle is S, the article
-// the search started in; sameArticle tells whether the hit lies in it.
-void SettleHitPane(SearchContext* context, int32_t startArticle, bool sameArticle);
+// The chapter whose pair shows article: the article itself when odd.
+int32_t ChapterOfArticle(int32_t article);
 
 // The article offset in the current pane from which the search starts: just
 // after the last hit in reading order, or the top of the visible text when

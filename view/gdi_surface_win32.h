@@ -16,9 +16,9 @@ public:
     GdiSurface& operator=(GdiSurface&&) = default;
 
     HDC dc() const { return dc_; }
-    // Points the surface at another dc (the same window's after a re-get,
-    // the panes' bitmap for a paint). Fonts are not bound to a dc: the ones
-    // made through this surface serve every dc it is pointed at.
+    // Points the surface at another dc (the same window's after a re-get, a
+    // list's paint dc). Fonts are not bound to a dc: the ones made through
+    // one surface serve every dc.
     void set_dc(HDC dc) { dc_ = dc; }
     // Tests compare the two ways of putting glyphs down, and the placement
     // with and without the shaping engine.

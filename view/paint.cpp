@@ -4,84 +4,31 @@
 #include <utility>
 
 #include "store/char_code.h"
+#include "view/line_geometry.h"
 #include "view/text_view.h"
 
 namespace {
 
-constexpr uint8_t kSpace = 0x20;
 constexpr uint8_t kFirstPointCode = 21;  // hiriq .. hataf segol: drawn over the glyph before
 constexpr uint8_t kLastPointCode = 30;
 constexpr uint8_t kHolamCode = 31;  // sits at the left edge of the glyph before
 constexpr int kHolamCell = 3;
 constexpr char16_t kHolamUnit = 0x05B9;
-constexpr int32_t kNoAllowance = 0x7FFF;
 
 bool UnicodeMode(const TextView* view) {
     return view->font.displayBase == kDisplayBaseUnicode;
 }
 
-int RowsOf(const LineEntry* line) {
-    return (line->flags & kRecordBlankRowAfter) ? 2 : 1;
-}
-
 // The style a paint starts with: the first line's, or plain for a rule (and
 // for an empty list, which draws nothing).
-uint32_t StartStyle(const LineEntry* line) {
-    return (line->flags == 0 || IsRuleRecord(line->flags)) ? kStylePlain : line->flags;
+uint32_t StartStyle(const LineEntry& line) {
+    return (line.flags == 0 || IsRuleRecord(line.flags)) ? kStylePlain : line.flags;
 }
 
-struct PaintStart {
-    LineEntry* line;
-    int32_t y;
-    int32_t room;
-};
-
-// The first line to show from firstRow, pulling firstRow back to the last
-// page when a shorter text left it beyond the end.
-PaintStart FindFirstLine(TextView* view) {
+// A shorter text may have left firstRow beyond the end: painting pulls it
+// back to the last page.
+void PullTopRowIn(TextView* view) {
     if (view->firstRow > view->rowCount) view->firstRow = view->lastPageStart;
-    LineEntry* line = view->lines;
-    int rows = 0;
-    while (rows < view->firstRow && line->flags != 0) {
-        rows += RowsOf(line);
-        ++line;
-    }
-    if (rows > view->firstRow) {
-        // firstRow is the blank row after the line before: start with the
-        // next line, lowered by its own height.
-        int32_t blank = line->height;
-        return PaintStart{line, view->top + blank, view->height - blank};
-    }
-    return PaintStart{line, view->top, view->height};
-}
-
-// A labelled first line in display order: the label is the stored text's
-// last word, after the counted codes and the spaces that follow them.
-const uint8_t* DisplayOrderLabel(const uint8_t* text, const LineEntry* line) {
-    const uint8_t* p = text + line->offset + line->count;
-    while (*p != 0 && *p != kSpace) ++p;
-    while (*p == kSpace) ++p;
-    return p;
-}
-
-int32_t CodeLength(const uint8_t* p) {
-    int32_t n = 0;
-    while (p[n] != 0) ++n;
-    return n;
-}
-
-// Reading order: the label runs from the line's offset to the first space.
-int32_t ReadingOrderLabelLength(const uint8_t* p) {
-    int32_t n = 0;
-    while (p[n] != 0 && p[n] != kSpace) ++n;
-    return n;
-}
-
-// The codes after a reading-order label and its spaces.
-const uint8_t* AfterReadingOrderLabel(const uint8_t* p) {
-    while (*p != 0 && *p != kSpace) ++p;
-    while (*p == kSpace) ++p;
-    return p;
 }
 
 // The point table of the font selected last, measured on first use.
@@ -118,7 +65,8 @@ public:
         const int32_t left = x + inkLeft;
         const int32_t right = x + inkRight;
         const bool inside = y == y_ && own.top == clip_.top && own.bottom == clip_.bottom &&
-                            left >= own.left && right <= own.right && left >= clip_.left && right <= clip_.right;
+                            left >= own.left && right <= own.right && left >= clip_.left &&
+                            right <= clip_.right;
         if (!inside) {
             Flush();
             dc_->DrawGlyphsAt(&glyph, &x, 1, y, own);
@@ -230,74 +178,107 @@ void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t
         if (brush) view->dc->DeleteBrushHandle(brush);
         return;
     }
-    DrawUnitsColoured(view->dc, TextViewMode(view), label, count, x, y, width, height, kColourBlue, kColourYellow);
+    DrawUnitsColoured(view->dc, TextViewMode(view), label, count, x, y, width, height, kColourBlue,
+                      kColourYellow);
 }
 
 }  // namespace
 
-int PaintTextView(TextView* view, bool clearBackground) {
-    if (!view || !view->text || !view->lines) return -1;
+namespace {
+
+// The lines from shown on, top down, while whole lines fit; the line it
+// stopped at.
+int32_t PaintLines(TextView* view, ShownLines shown, bool clearBackground) {
     Surface* dc = view->dc;
     view->paintedRows = 0;
-
-    PaintStart start =
-        view->startLine ? PaintStart{view->startLine, view->top, view->height} : FindFirstLine(view);
-    LineEntry* line = start.line;
-    int32_t y = start.y;
-    int32_t room = start.room;
-
-    uint32_t style = StartStyle(line);
+    uint32_t style = shown.Valid() ? StartStyle(shown.Line()) : kStylePlain;
     Colour oldColour = dc->GetTextColour();
     FontHandle oldFont = SelectStyle(view, style | kStyleSetColour);
+    // Glyphs are put down transparent (DrawGlyphRun leaves the dc so): from
+    // the first line on, whatever the surface held before.
+    if (UnicodeMode(view)) dc->SetBackMode(kBkTransparent);
 
     if (clearBackground) FillBox(dc, view->left, view->top, view->width, view->height, kWhiteBrush);
 
-    for (; line->flags != 0 && room >= static_cast<int32_t>(line->height); ++line) {
-        const int32_t h = line->height;
-        const int32_t x = line->x;
-        if (IsRuleRecord(line->flags)) {
+    for (; shown.Valid(); shown.Next()) {
+        const LineEntry& line = shown.Line();
+        const int32_t y = shown.Y();
+        const int32_t h = line.height;
+        const int32_t x = line.x;
+        if (IsRuleRecord(line.flags)) {
             BrushHandle oldBrush = dc->SelectBrushHandle(dc->StockBrush(kBlackBrush));
-            dc->DrawRectangle(x, y + h / 2, x + line->width, y + h / 2 + 1);
+            dc->DrawRectangle(x, y + h / 2, x + line.width, y + h / 2 + 1);
             if (oldBrush) dc->SelectBrushHandle(oldBrush);
-        } else {
-            if ((line->flags & kRecordStyleMask) != (style & kRecordStyleMask)) {
-                SelectStyle(view, line->flags | kStyleSetColour);
-                style = line->flags;
-            }
-            const uint8_t* codes = view->text + line->offset;
-            if (line->labelWidth == 0) {
-                DrawRun(view, codes, line->count, x, y, line->width, h);
-            } else if (line->flags & kRecordDisplayOrder) {
-                const uint8_t* label = DisplayOrderLabel(view->text, line);
-                int32_t w = line->labelWidth;
-                int32_t n = CodeLength(label);
-                SumGlyphWidths(view->widths, label, &w, &n);
-                DrawRun(view, label, n, x + line->width + line->labelWidth - w, y, w, h);
-                DrawRun(view, codes, line->count, x, y, line->width, h);
-            } else {
-                int32_t w = line->labelWidth;
-                int32_t n = ReadingOrderLabelLength(codes);
-                MeasureFit(dc, TextViewMode(view), codes, &w, &n);
-                DrawUnits(dc, TextViewMode(view), codes, n, x - line->labelWidth, y, w, h);
-                DrawRun(view, AfterReadingOrderLabel(codes), line->count, x, y, line->width, h);
-            }
+            continue;
         }
-        y += h;
-        room -= h;
-        view->paintedRows += 1;
-        if (line->flags & kRecordBlankRowAfter) {
-            y += h;
-            room -= h;
-            view->paintedRows += 1;
+        if ((line.flags & kRecordStyleMask) != (style & kRecordStyleMask)) {
+            SelectStyle(view, line.flags | kStyleSetColour);
+            style = line.flags;
+        }
+        if (line.labelWidth == 0) {
+            DrawRun(view, view->text + line.offset, line.count, x, y, line.width, h);
+            continue;
+        }
+        const LineParts parts = PartsOfLine(view->text, line);
+        if (line.flags & kRecordDisplayOrder) {
+            int32_t w = line.labelWidth;
+            int32_t n = parts.labelCount;
+            SumGlyphWidths(view->widths, parts.label, &w, &n);
+            DrawRun(view, parts.label, n, x + line.width + line.labelWidth - w, y, w, h);
+            DrawRun(view, parts.codes, line.count, x, y, line.width, h);
+        } else {
+            int32_t w = line.labelWidth;
+            int32_t n = parts.labelCount;
+            MeasureFit(dc, TextViewMode(view), parts.label, &w, &n);
+            DrawUnits(dc, TextViewMode(view), parts.label, n, x - line.labelWidth, y, w, h);
+            DrawRun(view, parts.codes, line.count, x, y, line.width, h);
         }
     }
+    view->paintedRows = shown.Rows();
 
     if (oldFont) dc->SelectFontHandle(oldFont);
     dc->SetTextColour(oldColour);
-    view->nextLine = line;
+    return shown.Index();
+}
 
+}  // namespace
+
+namespace {
+
+// The surface a paint was handed, the view's for the length of the paint.
+class LentSurface {
+public:
+    LentSurface(TextView* view, Surface* surface) : view_(view), own_(view->dc) {
+        if (surface) view_->dc = surface;
+    }
+    LentSurface(const LentSurface&) = delete;
+    LentSurface& operator=(const LentSurface&) = delete;
+    ~LentSurface() { view_->dc = own_; }
+
+private:
+    TextView* view_;
+    Surface* own_;
+};
+
+}  // namespace
+
+int PaintTextView(TextView* view, bool clearBackground) {
+    return PaintTextViewOn(view, nullptr, clearBackground);
+}
+
+int PaintTextViewOn(TextView* view, Surface* surface, bool clearBackground) {
+    if (!view || !view->text || !view->lines) return -1;
+    LentSurface lent(view, surface);
+    PullTopRowIn(view);
+    PaintLines(view, ShownLines(view), clearBackground);
     if (view->hitStart != 0 || view->hitEnd != 0) return PaintHighlight(view);
     return 0;
+}
+
+int32_t PaintTextViewFrom(TextView* view, Surface* surface, int32_t firstLine) {
+    if (!view || !view->text || !view->lines) return -1;
+    LentSurface lent(view, surface);
+    return PaintLines(view, ShownLines(view, firstLine), false);
 }
 
 int SetTextViewFont(TextView* view, const FontRecord& font) {
@@ -344,69 +325,73 @@ int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd) {
 
 int TopLineOffset(const TextView* view) {
     if (!view || !view->lines || view->lines[0].flags == 0) return -1;
-    int rows = 0;
-    const LineEntry* line = view->lines;
-    while (line[1].flags != 0 && rows + RowsOf(line) <= view->firstRow) {
-        rows += RowsOf(line);
-        ++line;
-    }
-    return line->offset;
+    // The line whose rows hold firstRow (the one above a blank row on top),
+    // or the last line.
+    const RowPlace place = LineAtRow(view, view->firstRow);
+    int32_t line = place.onBlankRow ? place.line - 1 : place.line;
+    if (line >= view->lineCount) line = view->lineCount - 1;
+    return view->lines[line].offset;
 }
 
 int ScrollToOffset(TextView* view, int offset) {
-    if (!view || !view->lines) return 0;
-    int rows = 0;
-    for (const LineEntry* line = view->lines; line->flags != 0; ++line) {
-        if (line->offset <= offset && offset <= line->offset + line->count) {
-            view->firstRow = static_cast<uint16_t>(rows < view->lastPageStart ? rows : view->lastPageStart);
-            return 1;
-        }
-        rows += RowsOf(line);
+    const int32_t row = RowShowing(view, offset);
+    if (row < 0) return 0;
+    SetTopRow(view, row < view->lastPageStart ? row : view->lastPageStart);
+    return 1;
+}
+
+namespace {
+
+// A piece of the hit, blue on yellow.
+void PaintPiece(TextView* view, const SpanPiece& piece) {
+    Surface* dc = view->dc;
+    const Rect& box = piece.box;
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    if (piece.wholeLabel) {
+        HighlightLabel(view, piece.codes, piece.count, box.left, box.top, w, h);
+        return;
     }
-    return 0;
+    BrushHandle brush = dc->CreateSolidBrushHandle(kColourYellow);
+    if (brush) dc->FillRectBrush(Rect{box.left, box.top - 1, box.right, box.bottom + 1}, brush);
+    Colour oldText = dc->SetTextColour(kColourBlue);
+    Colour oldBack = dc->SetBackColour(kColourYellow);
+    DrawRun(view, piece.codes, piece.count, box.left, box.top, w, h);
+    dc->SetBackColour(oldBack);
+    dc->SetTextColour(oldText);
+    if (brush) dc->DeleteBrushHandle(brush);
+}
+
+}  // namespace
+
+void SetHitSpan(TextView* view, int32_t start, int32_t end) {
+    if (!view) return;
+    const bool none = start < 0 || end <= start || end > 0xFFFF;
+    view->hitStart = uint16_t(none ? 0 : start);
+    view->hitEnd = uint16_t(none ? 0 : end);
 }
 
 int PaintHighlight(TextView* view) {
     if (!view || !view->text || !view->lines) return -1;
-    PaintStart start = FindFirstLine(view);
-    LineEntry* line = start.line;
-    int32_t y = start.y;
-    int32_t room = start.room;
-
-    uint32_t style = StartStyle(line);
+    PullTopRowIn(view);
+    ShownLines shown(view);
+    uint32_t style = shown.Valid() ? StartStyle(shown.Line()) : kStylePlain;
     FontHandle oldFont = SelectStyle(view, style);
 
-    for (; line->flags != 0 && room >= static_cast<int32_t>(line->height); ++line) {
-        const int32_t h = line->height;
-        const int32_t x = line->x;
-        const bool touches = !IsRuleRecord(line->flags) && view->hitEnd >= line->offset &&
-                             view->hitStart <= line->offset + line->count;
-        if (touches) {
-            if ((line->flags & kRecordStyleMask) != (style & kRecordStyleMask)) {
-                SelectStyle(view, line->flags);
-                style = line->flags;
-            }
-            const uint8_t* codes = view->text + line->offset;
-            if (line->labelWidth == 0) {
-                HighlightRun(view, codes, line->count, x, y, h);
-            } else if (line->flags & kRecordDisplayOrder) {
-                const uint8_t* label = DisplayOrderLabel(view->text, line);
-                int32_t w = line->labelWidth;
-                int32_t n = CodeLength(label);
-                SumGlyphWidths(view->widths, label, &w, &n);
-                HighlightLabel(view, label, n, x + line->width + line->labelWidth - w, y, w, h);
-                HighlightRun(view, codes, line->count, x, y, h);
-            } else {
-                HighlightRun(view, codes, ReadingOrderLabelLength(codes), x - line->labelWidth, y, h);
-                HighlightRun(view, AfterReadingOrderLabel(codes), line->count, x, y, h);
-            }
+    for (; shown.Valid(); shown.Next()) {
+        const LineEntry& line = shown.Line();
+        if (IsRuleRecord(line.flags)) continue;
+        SpanPiece pieces[kMaxLinePieces];
+        // Only a line that holds part of the hit selects its style.
+        LineSpan span{};
+        if (!SpanOfLine(view, shown.Index(), &span) || view->hitEnd < span.first ||
+            view->hitStart > span.last)
+            continue;
+        if ((line.flags & kRecordStyleMask) != (style & kRecordStyleMask)) {
+            SelectStyle(view, line.flags);
+            style = line.flags;
         }
-        y += h;
-        room -= h;
-        if (line->flags & kRecordBlankRowAfter) {
-            y += h;
-            room -= h;
-        }
+        const int n = LinePieces(view, line, shown.Y(), view->hitStart, view->hitEnd, pieces);
+        for (int k = 0; k < n; ++k) PaintPiece(view, pieces[k]);
     }
 
     if (oldFont) view->dc->SelectFontHandle(oldFont);
@@ -415,35 +400,9 @@ int PaintHighlight(TextView* view) {
 
 void HighlightRun(TextView* view, const uint8_t* run, int count, int x, int y, int lineHeight) {
     if (!view || !view->text || !run) return;
-    Surface* dc = view->dc;
-    // Offsets, not pointers: a hit may lie anywhere relative to the run.
-    const int64_t runOffset = run - view->text;
-    const int64_t k = view->hitStart - runOffset;
-    if (k > count) return;  // the hit starts after the run
-    if (k >= 0) {
-        int32_t w = kNoAllowance;
-        int32_t n = static_cast<int32_t>(k);
-        SumGlyphWidths(view->widths, run, &w, &n);
-        x += w;
-        run += k;
-        count -= static_cast<int>(k);
-    }
-    const int64_t before = view->hitEnd - (run - view->text);
-    if (count > before) count = static_cast<int>(before);
-    if (count <= 0) return;
-
-    int32_t w = kNoAllowance;
-    int32_t n = count;
-    SumGlyphWidths(view->widths, run, &w, &n);
-
-    BrushHandle brush = dc->CreateSolidBrushHandle(kColourYellow);
-    if (brush) dc->FillRectBrush(Rect{x, y - 1, x + w, y + lineHeight + 1}, brush);
-    Colour oldText = dc->SetTextColour(kColourBlue);
-    Colour oldBack = dc->SetBackColour(kColourYellow);
-    DrawRun(view, run, count, x, y, w, lineHeight);
-    dc->SetBackColour(oldBack);
-    dc->SetTextColour(oldText);
-    if (brush) dc->DeleteBrushHandle(brush);
+    SpanPiece piece{};
+    if (RunPiece(view, run, count, x, y, lineHeight, view->hitStart, view->hitEnd, &piece))
+        PaintPiece(view, piece);
 }
 
 void DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int width, int height) {
@@ -544,8 +503,8 @@ void DrawUnits(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, i
     dc->DrawTextUnits(units, n, &r, kDtCentredRun);
 }
 
-void DrawUnitsColoured(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y, int width, int height,
-                       Colour textColour, Colour backColour) {
+void DrawUnitsColoured(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y,
+                       int width, int height, Colour textColour, Colour backColour) {
     if (!dc) return;
     int oldMode = dc->SetBackMode(kBkOpaque);
     Colour oldText = dc->SetTextColour(textColour);

@@ -72,8 +72,6 @@ void DestroyTextView(TextView* view, bool releaseRecord) {
     view->capacity = 0;
     view->lineCount = 0;
     view->rowCount = 0;
-    view->startLine = nullptr;
-    view->nextLine = nullptr;
     FontCacheEntry* entry = view->fontCache;
     while (entry) {
         FontCacheEntry* next = entry->next;

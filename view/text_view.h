@@ -5,6 +5,7 @@
 // text_view.cpp: creation, destruction, the font cache and measuring.
 // layout.cpp:    LayoutText and the line array.
 // paint.cpp:     painting, scrolling and the search highlight.
+// line_geometry: where the lines are (view/line_geometry.h).
 #pragma once
 #include <cstdint>
 
@@ -92,8 +93,6 @@ struct TextView {
     uint16_t lastPageStart;
     uint16_t hitStart;
     uint16_t hitEnd;
-    LineEntry* startLine;  // when set, painting starts with this line (printing)
-    LineEntry* nextLine;   // the first line the last paint did not reach
 };
 
 // round(a * b / c) as the Win32 MulDiv does it (halves away from zero); -1
@@ -161,6 +160,14 @@ int ComputeLastPageStart(TextView* view);
 // 0, or -1 when the view, its text or its lines are missing (or what
 // PaintHighlight returns when a hit is set).
 int PaintTextView(TextView* view, bool clearBackground);
+// PaintTextView onto surface (an off-screen bitmap's) in place of the view's
+// own; the view's fonts and glyph tables serve it, and its own surface is
+// left as it was. A null surface is the view's own.
+int PaintTextViewOn(TextView* view, Surface* surface, bool clearBackground);
+// Paints whole lines on surface from line firstLine at the view's top, as a
+// printed page does (no clearing, no highlight). Returns the first line it
+// did not reach, or -1 when the view, its text or its lines are missing.
+int32_t PaintTextViewFrom(TextView* view, Surface* surface, int32_t firstLine);
 // -1 without a view; otherwise re-creates the cached fonts, lays out, paints.
 int SetTextViewFont(TextView* view, const FontRecord& font);
 // Takes font and re-creates the cached fonts only: 0, or -1 without a view.
@@ -174,8 +181,11 @@ constexpr int kScrollUnmoved = 1;
 constexpr int kScrollMovedUnpainted = 3;  // moved, no repaint asked
 // kScrollNoView, kScrollUnmoved, kScrollMovedUnpainted, or the paint's result.
 int ScrollTextView(TextView* view, int delta, bool repaint, bool stopAtEnd);
-// 1 when a line holds offset (firstRow changed), 0 otherwise.
+// 1 when a line shows offset, its label included (the line is then at the
+// top, or the last page is), 0 otherwise.
 int ScrollToOffset(TextView* view, int offset);
+// The search hit the view highlights: stored codes [start, end); 0, 0 for none.
+void SetHitSpan(TextView* view, int32_t start, int32_t end);
 int PaintHighlight(TextView* view);
 // Draws again, blue on yellow, the part of the run of count codes drawn from x
 // on the line at y (lineHeight high) that lies in the hit.

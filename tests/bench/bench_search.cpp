@@ -23,6 +23,7 @@
 #include "search/fold_cache.h"
 #include "search/matcher.h"
 #include "search/search_walk.h"
+#include "view/line_geometry.h"
 
 namespace {
 
@@ -86,13 +87,31 @@ struct BenchReader {
         if (!text) return;
         LayoutText(view, text, true);
         if (view->text != text) PlainFree(text);
-        view->firstRow = 0;
+        SetTopRow(view, 0);
     }
     void GoTo(uint16_t n) {
         lesson = n;
         current = nullptr;
         Show(upper, n);
         Show(lower, n + 1);
+    }
+    // The walk, then the hit shown as the reader window shows it.
+    static bool ShowHit(void* self, const SearchHit& hit) {
+        auto* r = static_cast<BenchReader*>(self);
+        TextView* view = hit.lower ? r->lower : r->upper;
+        if (!view->text || r->lesson + (hit.lower ? 1 : 0) != hit.article) {
+            r->GoTo(uint16_t(ChapterOfArticle(hit.article)));
+            view = hit.article % 2 ? r->upper : r->lower;
+        }
+        r->current = view;
+        ScrollToOffset(view, hit.end - 1);
+        SetHitSpan(r->upper, 0, 0);
+        SetHitSpan(r->lower, 0, 0);
+        SetHitSpan(view, hit.start, hit.end);
+        PaintTextView(r->upper, true);
+        PaintTextView(r->lower, false);
+        DrawLocationBanner(view);
+        return true;
     }
     int Search() {
         SearchContext c{};
@@ -103,24 +122,8 @@ struct BenchReader {
         c.fractionCode = 12;
         c.searchString = pattern;
         c.cache = cache;
-        c.hooks.context = this;
-        c.hooks.loadArticle = [](void*, int32_t n) { return LoadArticle(n, nullptr); };
-        c.hooks.setCurrentArticle = [](void* s, uint16_t n) { static_cast<BenchReader*>(s)->lesson = n; };
-        c.hooks.setCurrentPane = [](void* s, TextView* v) { static_cast<BenchReader*>(s)->current = v; };
-        c.hooks.reloadUpperPane = [](void* s) {
-            auto* r = static_cast<BenchReader*>(s);
-            Show(r->upper, r->lesson);
-        };
-        c.hooks.loadLowerPane = [](void* s) {
-            auto* r = static_cast<BenchReader*>(s);
-            Show(r->lower, r->lesson + 1);
-        };
-        c.hooks.repaint = [](void* s, uint32_t flags) {
-            auto* r = static_cast<BenchReader*>(s);
-            PaintTextView(r->upper, (flags & 0x100) != 0);
-            PaintTextView(r->lower, false);
-        };
-        return RunSearch(&c);
+        c.load = [](void*, int32_t n) { return LoadArticle(n, nullptr); };
+        return RunSearch(&c, ShowHit, this, nullptr);
     }
 };
 
@@ -398,8 +401,9 @@ void BM_FindAllFrequentWord(benchmark::State& state) {
     size_t hits = 0;
     for (auto _ : state) {
         std::vector<FoundRow> rows;
-        const int n = FindAllHits(word.data(), 12, cached ? &f.warm : nullptr,
-                                  [](void*, int32_t n) { return LoadArticle(n, nullptr); }, nullptr, &rows);
+        const int n = FindAllHits(
+            word.data(), 12, cached ? &f.warm : nullptr,
+            [](void*, int32_t n) { return LoadArticle(n, nullptr); }, nullptr, &rows);
         hits = n > 0 ? size_t(n) : 0;
         benchmark::DoNotOptimize(rows.data());
     }

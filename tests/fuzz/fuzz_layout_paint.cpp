@@ -177,13 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PaintHighlight(view);
 
     // Printing: page after page until a paint covers no row.
-    view->startLine = view->lines;
+    int32_t line = 0;
     for (int page = 0; page <= view->lineCount + 1; ++page) {
-        PaintTextView(view, true);
-        if (view->paintedRows == 0 || view->nextLine == nullptr || view->nextLine->flags == 0) break;
-        view->startLine = view->nextLine;
+        const int32_t next = PaintTextViewFrom(view, nullptr, line);
+        if (next < 0 || view->paintedRows == 0 || next >= view->lineCount) break;
+        line = next;
     }
-    view->startLine = nullptr;
 
     FontRecord other = font;
     other.size = fontSize / 2 + 1;

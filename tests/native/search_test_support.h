@@ -1,6 +1,6 @@
 // A reader for the walk tests: two panes on a FakeSurface, the current
-// article and pane, and the hooks the search calls, acting as the reader
-// window does (navigation loads the other pane, repaints paint both).
+// article and pane, and a shower of hits that acts as the reader window's
+// (the pair loaded, the pane current, one repaint of both panes).
 #pragma once
 #include <cstdio>
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "search/matcher.h"
 #include "search/search_walk.h"
 #include "view/fake_surface.h"
+#include "view/line_geometry.h"
 #include "view/text_view.h"
 
 namespace search_test {
@@ -58,6 +59,7 @@ struct FakeReader {
     std::vector<int32_t> loaded;  // every article the search asked for
     std::vector<uint32_t> repaints;
     std::vector<std::string> events;
+    std::vector<SearchHit> hits;  // what the walk found, as it was handed on
     int landed = 0;
 
     FakeReader() {
@@ -87,7 +89,7 @@ struct FakeReader {
             PlainFree(text);
             return false;
         }
-        view->firstRow = 0;
+        SetTopRow(view, 0);
         return true;
     }
     // The pair n, n + 1 at row 0, as navigation leaves it.
@@ -105,51 +107,53 @@ struct FakeReader {
         c.currentView = current;
         c.fractionCode = fraction;
         c.searchString = pattern;
-        c.owner = this;
         c.cache = cache;
-        c.hooks.context = this;
-        c.hooks.loadArticle = [](void* self, int32_t n) -> uint8_t* {
+        c.load = [](void* self, int32_t n) -> uint8_t* {
             auto* r = static_cast<FakeReader*>(self);
             r->loaded.push_back(n);
             return r->load ? r->load(n) : nullptr;
         };
-        c.hooks.setCurrentArticle = [](void* self, uint16_t n) {
-            auto* r = static_cast<FakeReader*>(self);
-            r->lesson = n;
-            r->events.push_back("article " + std::to_string(n));
-        };
-        c.hooks.setCurrentPane = [](void* self, TextView* v) {
-            auto* r = static_cast<FakeReader*>(self);
-            r->current = v;
-            r->events.push_back(v == r->lower ? "pane lower" : "pane upper");
-        };
-        c.hooks.reloadUpperPane = [](void* self) {
-            auto* r = static_cast<FakeReader*>(self);
-            r->events.push_back("reload upper " + std::to_string(r->lesson));
-            r->Show(r->upper, r->lesson);
-        };
-        c.hooks.loadLowerPane = [](void* self) {
-            auto* r = static_cast<FakeReader*>(self);
-            r->events.push_back("load lower " + std::to_string(r->lesson + 1));
-            r->Show(r->lower, r->lesson + 1);
-        };
-        c.hooks.repaint = [](void* self, uint32_t flags) {
-            auto* r = static_cast<FakeReader*>(self);
-            r->repaints.push_back(flags);
-            PaintTextView(r->upper, (flags & 0x100) != 0);
-            PaintTextView(r->lower, false);
-        };
-        c.hooks.hitLanded = [](void* self) { ++static_cast<FakeReader*>(self)->landed; };
+        c.loadContext = this;
         return c;
+    }
+
+    // Shows a hit as the reader window does: the pair that shows it loaded
+    // when the panes show another, its pane current, scrolled to it and
+    // highlighted, one repaint of both panes, the mark and the banner.
+    static bool ShowHit(void* self, const SearchHit& hit) {
+        auto* r = static_cast<FakeReader*>(self);
+        r->hits.push_back(hit);
+        TextView* view = hit.lower ? r->lower : r->upper;
+        if (!view->text || r->lesson + (hit.lower ? 1 : 0) != hit.article) {
+            const int32_t chapter = ChapterOfArticle(hit.article);
+            r->events.push_back("pair " + std::to_string(chapter));
+            r->lesson = uint16_t(chapter);
+            if (!r->Show(r->upper, chapter)) return false;
+            r->Show(r->lower, chapter + 1);
+            view = hit.article % 2 ? r->upper : r->lower;
+        }
+        r->current = view;
+        r->events.push_back(view == r->lower ? "pane lower" : "pane upper");
+        ScrollToOffset(view, hit.end - 1);
+        SetHitSpan(r->upper, 0, 0);
+        SetHitSpan(r->lower, 0, 0);
+        SetHitSpan(view, hit.start, hit.end);
+        r->repaints.push_back(0x1FF);
+        PaintTextView(r->upper, true);
+        PaintTextView(r->lower, false);
+        ++r->landed;
+        DrawLocationBanner(view);
+        return true;
     }
 
     int Search() {
         loaded.clear();
         repaints.clear();
         events.clear();
+        hits.clear();
         landed = 0;
         SearchContext c = Context();
-        return RunSearch(&c);
+        return RunSearch(&c, ShowHit, this, this);
     }
 
     TextView* Pane() const { return current ? current : upper; }

@@ -11,6 +11,7 @@
 #include "base/platform.h"
 #include "base/resources.h"
 #include "view/fake_surface.h"
+#include "view/line_geometry.h"
 #include "view/text_view.h"
 
 namespace {
@@ -311,6 +312,67 @@ TEST_F(AppNavigation, NothingMovesAfterSaveAndQuit) {
     EXPECT_EQ(s.upperView->text, nullptr);
     EXPECT_TRUE(rec.repaints.empty());
     s.quitting = false;
+}
+
+}  // namespace
+
+namespace {
+
+// A search hit brings its pair in without a repaint or a move notice (the
+// hit's own repaint draws it), or finds it shown already.
+TEST_F(AppNavigation, AHitsPairComesInWithoutARepaint) {
+    struct Case {
+        const char* what;
+        uint16_t lesson;  // the pair shown before
+        SearchHit hit;
+        int pairAfter;  // 0: the hit cannot be shown
+        bool lower;     // the pane returned
+        bool loaded;    // the panes were loaded again
+    };
+    const Case cases[] = {
+        {"the commentary shown", 3, {4, true, 10, 12}, 3, true, false},
+        {"the chapter shown", 3, {3, false, 10, 12}, 3, false, false},
+        {"another chapter", 3, {7, false, 10, 12}, 7, false, true},
+        {"another commentary", 3, {8, true, 10, 12}, 7, true, true},
+        {"a stored even pair keeps its lower pane", 4, {5, true, 10, 12}, 4, true, false},
+        {"past the text", 3, {2000, false, 10, 12}, 0, false, false},
+        {"an article without a resource", 3, {1041, false, 10, 12}, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(GoToArticle(s, c.lesson), 0);
+        const uint8_t* upperText = s.upperView->text;
+        rec = Recorder{};
+        TextView* view = LoadHitPair(s, c.hit);
+        EXPECT_TRUE(rec.repaints.empty());
+        EXPECT_EQ(rec.articleChanges, 0);
+        if (c.pairAfter == 0) {
+            EXPECT_EQ(view, nullptr);
+            EXPECT_EQ(s.lesson, c.lesson);
+            EXPECT_EQ(s.upperView->text, upperText);
+            continue;
+        }
+        EXPECT_EQ(view, c.lower ? s.lowerView : s.upperView);
+        EXPECT_EQ(s.lesson, c.pairAfter);
+        EXPECT_EQ(s.upperView->text != upperText, c.loaded);
+        if (c.loaded) ExpectPair(c.pairAfter);
+    }
+}
+
+TEST_F(AppNavigation, APlacedHitIsAtTheTopAndTheOnlyOneHighlighted) {
+    ASSERT_EQ(GoToArticle(s, 3), 0);
+    SetHitSpan(s.upperView, 10, 12);
+    // Paragraph 20 of article 4: far below the first page.
+    const int32_t at = 5 + 20 * 43 + 2 + 3;
+    TextView* view = LoadHitPair(s, SearchHit{4, true, uint16_t(at), uint16_t(at + 2)});
+    ASSERT_EQ(view, s.lowerView);
+    PlaceHit(s, view, SearchHit{4, true, uint16_t(at), uint16_t(at + 2)});
+    EXPECT_EQ(s.upperView->hitStart | s.upperView->hitEnd, 0);
+    EXPECT_EQ(s.lowerView->hitStart, at);
+    EXPECT_EQ(s.lowerView->hitEnd, at + 2);
+    EXPECT_GT(s.lowerView->firstRow, 0);
+    EXPECT_EQ(LineShowing(s.lowerView, at + 1), TopLine(s.lowerView));
+    EXPECT_EQ(rec.repaints.size(), 1u);  // GoToArticle's own
 }
 
 }  // namespace

@@ -76,7 +76,6 @@ TEST_F(LinesTest, OnlyWholeLinesArePaintedAndCounted) {
     using P = std::pair<char16_t, int>;
     EXPECT_EQ(Painted(), (std::vector<P>{{Letter('a'), 100}}));
     EXPECT_EQ(view->paintedRows, 2);
-    EXPECT_EQ(view->nextLine, &view->lines[1]);
     // The whole rectangle is cleared, the unpainted bottom included.
     auto fills = dc.CallsOf(Kind::FillRect);
     ASSERT_EQ(fills.size(), 1u);
@@ -84,27 +83,29 @@ TEST_F(LinesTest, OnlyWholeLinesArePaintedAndCounted) {
     EXPECT_EQ(fills[0].rect.top, 100);
     EXPECT_EQ(fills[0].rect.bottom, 150);
     EXPECT_EQ(fills[0].rect.right, 200);
+    EXPECT_EQ(PaintTextViewFrom(view, nullptr, 0), 1);  // a page from a stops before b
 }
 
-TEST_F(LinesTest, PrintingWalksPagesThroughStartLineAndNextLine) {
+TEST_F(LinesTest, PrintingWalksPagesFromTheLineTheLastOneStoppedAt) {
     MakeLines(kSeven, 60, 3);
-    view->firstRow = 5;  // ignored while startLine is set
-    view->startLine = &view->lines[0];
+    view->firstRow = 5;  // a page starts at its line, not at the top row
     std::vector<std::u16string> pages;
+    int32_t line = 0;
     for (int page = 0; page < 5; ++page) {
         dc.ClearCalls();
-        PaintTextView(view, true);
+        const int32_t next = PaintTextViewFrom(view, &dc, line);
         if (view->paintedRows == 0) break;
         std::u16string letters;
         for (const auto& c : Draws()) letters += c.units;
         pages.push_back(letters);
-        view->startLine = view->nextLine;
+        line = next;
     }
     // 60 px: a + blank + b; c + blank + d; e.
     std::u16string a(1, Letter('a')), b(1, Letter('b')), c(1, Letter('c')), d(1, Letter('d')),
         e(1, Letter('e'));
     EXPECT_EQ(pages, (std::vector<std::u16string>{a + b, c + d, e}));
-    EXPECT_EQ(view->nextLine->flags, 0);
+    EXPECT_EQ(line, view->lineCount);
+    EXPECT_EQ(view->firstRow, 5);
 }
 
 TEST_F(LinesTest, RuleIsAOnePixelBlackRectangleAndTheBrushIsPutBack) {

@@ -243,6 +243,22 @@ TEST_F(PaintFixture, DisplayOrderLabelIsHighlightedWholeWhenTheLineIsHit) {
     EXPECT_EQ(dc.LiveBrushes(), 0);
 }
 
+// A hit in the label alone (the search finds labels too) shows on the label.
+TEST_F(PaintFixture, AHitInTheLabelAloneHighlightsTheLabel) {
+    MakeView(0, 0, 200, 100);
+    ASSERT_EQ(Layout({{0xB1, 0x40, Codes("abc de")}}), 0);
+    const LineEntry& line = view->lines[0];
+    ASSERT_EQ(line.labelWidth, 20);
+    view->hitStart = static_cast<uint16_t>(line.offset + 4);  // "de"
+    view->hitEnd = static_cast<uint16_t>(line.offset + 6);
+    EXPECT_EQ(PaintTextView(view, false), 0);
+    std::vector<std::pair<int, int>> fills;
+    for (const auto& c : dc.CallsOf(Kind::FillRect))
+        if (c.colour == kColourYellow) fills.emplace_back(c.rect.left, c.rect.right);
+    EXPECT_EQ(fills, (std::vector<std::pair<int, int>>{{180, 200}}));
+    EXPECT_EQ(dc.LiveBrushes(), 0);
+}
+
 TEST_F(HighlightTest, BrushFailureStillDrawsTheHitInBlue) {
     MakeLine();
     dc.failSolidBrush = true;

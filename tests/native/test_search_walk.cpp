@@ -121,23 +121,9 @@ TEST_F(WalkTest, WhereAHitLands) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"the commentary of the same chapter",
-         8,
-         7,
-         false,
-         12,
-         7,
-         true,
-         {"article 8", "article 7", "pane lower"}},
-        {"a later chapter", 11, 7, false, 12, 11, false, {"article 11", "pane upper", "load lower 12"}},
-        {"a later commentary",
-         12,
-         7,
-         false,
-         12,
-         11,
-         true,
-         {"article 12", "article 11", "pane lower", "reload upper 11"}},
+        {"the commentary of the same chapter", 8, 7, false, 12, 7, true, {"pane lower"}},
+        {"a later chapter", 11, 7, false, 12, 11, false, {"pair 11", "pane upper"}},
+        {"a later commentary", 12, 7, false, 12, 11, true, {"pair 11", "pane lower"}},
         {"the chapter of the lower pane's pair, after a wrap",
          5,
          7,
@@ -145,8 +131,8 @@ TEST_F(WalkTest, WhereAHitLands) {
          12,
          5,
          false,
-         {"article 5", "pane upper", "load lower 6"}},
-        {"the chapter above the lower pane", 7, 7, true, 12, 7, false, {"article 7", "pane upper"}},
+         {"pair 5", "pane upper"}},
+        {"the chapter above the lower pane", 7, 7, true, 12, 7, false, {"pane upper"}},
         {"the start article itself", 7, 7, false, 12, 7, false, {"pane upper"}},
     };
     for (const Case& c : cases) {
@@ -158,6 +144,25 @@ TEST_F(WalkTest, WhereAHitLands) {
         r.current = c.lowerCurrent ? r.lower : nullptr;
         r.fraction = c.fraction;
         r.SetPattern("q");
+        // The walk alone names the hit and moves nothing.
+        const uint8_t* upperText = r.upper->text;
+        const uint8_t* lowerText = r.lower->text;
+        r.upper->firstRow = 1;
+        const SearchContext context = r.Context();
+        SearchHit found{};
+        ASSERT_EQ(FindNextHit(&context, &found), kSearchHit);
+        EXPECT_EQ(found.article, c.wordIn);
+        EXPECT_EQ(found.lower, c.lowerAfter);
+        EXPECT_EQ(found.start, kParaText + 2);
+        EXPECT_EQ(found.end, kParaText + 3);
+        EXPECT_EQ(r.lesson, c.lesson);
+        EXPECT_EQ(r.current, c.lowerCurrent ? r.lower : nullptr);
+        EXPECT_EQ(r.upper->text, upperText);
+        EXPECT_EQ(r.lower->text, lowerText);
+        EXPECT_EQ(r.upper->firstRow, 1);
+        EXPECT_EQ(r.upper->hitEnd | r.lower->hitEnd, 0);
+        r.upper->firstRow = 0;
+
         ASSERT_EQ(r.Search(), kSearchHit);
         EXPECT_TRUE(Shown().empty());
         EXPECT_EQ(r.lesson, c.lessonAfter);

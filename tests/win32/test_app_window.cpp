@@ -26,6 +26,7 @@
 #include "store/article_store.h"
 #include "base/site.h"
 #include "base/message.h"
+#include "view/line_geometry.h"
 #include "view/text_view.h"
 
 namespace {
@@ -647,19 +648,22 @@ TEST_F(AppWindow, CtrlWheelZoomsKeepingEachPanesTopLine) {
     ASSERT_NE(Open(500, 300), nullptr);
     upper()->firstRow = 6;
     lower()->firstRow = 3;
-    const int upperTop = TopLineOffset(upper()), lowerTop = TopLineOffset(lower());
+    // The first code of each top line in reading order stays on the top line.
+    const int upperTop = TopLineAnchor(upper()), lowerTop = TopLineAnchor(lower());
+    ASSERT_GE(upperTop, 0);
+    ASSERT_GE(lowerTop, 0);
     POINT p{upper()->left + 5, upper()->top + 5};
     ClientToScreen(window_, &p);
     SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(p.x, p.y));
     EXPECT_EQ(g_reader.session.font.size, 14);
     EXPECT_EQ(upper()->font.size, 14);
     EXPECT_EQ(lower()->font.size, 14);
-    EXPECT_EQ(TopLineOffset(upper()), upperTop);
-    EXPECT_EQ(TopLineOffset(lower()), lowerTop);
+    EXPECT_EQ(LineShowing(upper(), upperTop), TopLine(upper()));
+    EXPECT_EQ(LineShowing(lower(), lowerTop), TopLine(lower()));
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x3FF});
     SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), MAKELPARAM(p.x, p.y));
     EXPECT_EQ(g_reader.session.font.size, 11);
-    EXPECT_EQ(TopLineOffset(upper()), upperTop);
+    EXPECT_EQ(LineShowing(upper(), upperTop), TopLine(upper()));
     EXPECT_EQ(g_reader.session.chosenFontSize, 12);  // what Ctrl+0 goes back to
 }
 
