@@ -120,18 +120,12 @@ int DrawRightAligned(const uint8_t* codes, int32_t count, int left, int right, i
 // does not fit, words are dropped from both ends, the hit kept in sight.
 void DrawContext(HDC dc, const FoundRow& row, int left, int right, int y, int height) {
     const uint8_t* c = row.context.data();
-    int32_t begin = 0, end = int32_t(row.context.size());
-    const int32_t ms = std::clamp(row.markStart, 0, end), me = std::clamp(row.markEnd, ms, end);
-    const int room = right - left;
-    while (end > begin && CodesWidth(c + begin, end - begin) > room) {
-        // Drop from the longer side around the hit.
-        if (ms - begin > end - me)
-            ++begin;
-        else if (end > me)
-            --end;
-        else
-            ++begin;
-    }
+    const int32_t size = int32_t(row.context.size());
+    const int32_t ms = std::clamp(row.markStart, 0, size), me = std::clamp(row.markEnd, ms, size);
+    int32_t begin = 0, end = size;
+    FitContext(
+        c, size, ms, me, right - left, [c](int32_t b, int32_t e) { return CodesWidth(c + b, e - b); }, &begin,
+        &end);
     if (end <= begin) return;
     TextView* view = State().view;
     int x = right - CodesWidth(c + begin, end - begin);
@@ -163,6 +157,10 @@ void PaintRows(HDC dc, const RECT& client) {
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (!st.view) return;
     st.surface.set_dc(dc);
+    // The marks of a cluster are clipped to the view's width, as in a pane.
+    st.view->left = client.left;
+    st.view->top = client.top;
+    ResizeTextView(st.view, std::max(1L, client.right - client.left), std::max(1L, client.bottom - client.top));
     FontHandle old = SelectStyle(st.view, kStylePlain | kStyleSetColour);
     SetBkMode(dc, TRANSPARENT);
     HFONT tagFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -459,7 +457,12 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
         const Rect none{0, 0, 0, 0};
         st.view = CreateTextView(&st.surface, &none, s.font, 0);
     } else if (st.view) {
+        // The sizes come from the screen's resolution: the surface needs a dc.
+        HDC dc = GetDC(st.window);
+        st.surface.set_dc(dc);
         ReplaceTextViewFont(st.view, s.font);
+        st.surface.set_dc(nullptr);
+        if (dc) ReleaseDC(st.window, dc);
     }
     if (st.view) st.view->reverse = false;  // rows are drawn code by code in display order
     MeasureRows(st.window);
