@@ -305,8 +305,10 @@ int ReplaceTextViewFont(TextView* view, const FontRecord& font) {
         if (dc->CurrentFont() == old) {
             if (!e->font) {
                 // Nothing to put in its place: it stays selected, and goes later.
-                if (!e->retired) e->retired = old;
-                else dc->DeleteFontHandle(old);
+                if (!e->retired)
+                    e->retired = old;
+                else
+                    dc->DeleteFontHandle(old);
                 continue;
             }
             dc->SelectFontHandle(e->font);
