@@ -160,7 +160,8 @@ void PaintRows(HDC dc, const RECT& client) {
     // The marks of a cluster are clipped to the view's width, as in a pane.
     st.view->left = client.left;
     st.view->top = client.top;
-    ResizeTextView(st.view, std::max(1L, client.right - client.left), std::max(1L, client.bottom - client.top));
+    ResizeTextView(st.view, std::max(1L, client.right - client.left),
+                   std::max(1L, client.bottom - client.top));
     FontHandle old = SelectStyle(st.view, kStylePlain | kStyleSetColour);
     SetBkMode(dc, TRANSPARENT);
     HFONT tagFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
