@@ -130,10 +130,6 @@ int32_t ScrollBarRows(unsigned scrollCode, uint16_t thumbPosition, int32_t paint
     }
 }
 
-int32_t WheelRows(int16_t wheelDelta) {
-    return wheelDelta / -120;
-}
-
 int32_t ClickRows(int32_t paintedRows, uint32_t flags, int32_t coordinate, int32_t middle) {
     int32_t amount = std::abs(PageRows(paintedRows, flags, kClickPageModeShift));
     return coordinate < middle ? -amount : amount;

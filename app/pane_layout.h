@@ -6,13 +6,15 @@
 #pragma once
 #include <cstdint>
 
+#include "view/wheel_steps.h"
+
 struct TextView;
 
 // Repaint flag codes: the bits, and the codes the reader paints with.
-constexpr uint32_t kPaintUpper = 0x001;        // the upper pane
-constexpr uint32_t kPaintLower = 0x002;        // fill, band and lower pane
-constexpr uint32_t kPaintEraseUpper = 0x100;   // with kPaintUpper: erase it first
-constexpr uint32_t kPaintClearClient = 0x200;  // white fill below the toolbar first
+constexpr uint32_t kPaintUpper = 0x001;           // the upper pane
+constexpr uint32_t kPaintLower = 0x002;           // fill, band and lower pane
+constexpr uint32_t kPaintEraseUpper = 0x100;      // with kPaintUpper: erase it first
+constexpr uint32_t kPaintClearClient = 0x200;     // white fill below the toolbar first
 constexpr uint32_t kRepaintUpperPane = 0x101;     // a move in the upper pane
 constexpr uint32_t kRepaintLowerPane = 0x102;     // a move in the lower pane
 constexpr uint32_t kRepaintFromLowerBar = 0x003;  // the lower bar moved its pane
@@ -26,15 +28,17 @@ constexpr int32_t kPaneCapacity = 100;              // line entries each pane st
 // Where the panes and bars are; the reader window's. The views themselves,
 // the current pane and the fraction code are the session's.
 struct PaneLayout {
-    void* lowerBar;         // HWND beside the lower pane ("Top")
-    void* upperBar;         // HWND beside the upper pane ("Bottom")
-    void* currentBar;       // bar of the current pane
-    int32_t lowerLeft;      // left edge of both panes
-    int32_t bandTop;        // first row of the band
-    int32_t paneRight;      // right edge of both panes
-    int32_t lowerBottom;    // the lower fill reaches 2G below this
-    int32_t lastWidth;      // last client size given to LayoutPanes
+    void* lowerBar;       // HWND beside the lower pane ("Top")
+    void* upperBar;       // HWND beside the upper pane ("Bottom")
+    void* currentBar;     // bar of the current pane
+    int32_t lowerLeft;    // left edge of both panes
+    int32_t bandTop;      // first row of the band
+    int32_t paneRight;    // right edge of both panes
+    int32_t lowerBottom;  // the lower fill reaches 2G below this
+    int32_t lastWidth;    // last client size given to LayoutPanes
     int32_t lastHeight;
+    WheelSteps wheel;      // what the wheel turned short of a line
+    WheelSteps zoomWheel;  // the same with Ctrl, short of a size step
 };
 
 struct PaneBox {
@@ -118,8 +122,6 @@ constexpr unsigned kSbBottom = 7;
 // Rows a WM_VSCROLL request moves (scroll code, thumb position from wParam).
 int32_t ScrollBarRows(unsigned scrollCode, uint16_t thumbPosition, int32_t paintedRows, uint16_t firstRow,
                       uint16_t lastPageStart);
-// Rows a wheel delta moves: one back per notch away from the user.
-int32_t WheelRows(int16_t wheelDelta);
 // Click-to-scroll: the signed move for a click at `coordinate` in a pane
 // whose middle along the click axis is `middle`.
 int32_t ClickRows(int32_t paintedRows, uint32_t flags, int32_t coordinate, int32_t middle);

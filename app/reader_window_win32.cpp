@@ -18,6 +18,7 @@
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
 #include "view/text_view.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -134,16 +135,15 @@ void OnMouseWheel(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
     ReaderSession& r = reader.session;
     HWND window = reader.mainWindow;
     if (LOWORD(wParam) & MK_CONTROL) {
-        // With Ctrl the wheel only zooms: a notch away from the user grows the text.
-        // One size a notch, as a notch scrolls one row; less than a notch does nothing.
-        int notches = static_cast<int16_t>(HIWORD(wParam)) / WHEEL_DELTA;
+        // With Ctrl the wheel only zooms: a notch away from the user grows
+        // the text, one step a notch; parts of a notch add up.
+        int notches = -WheelLines(&reader.panes.zoomWheel, static_cast<int16_t>(HIWORD(wParam)), 1, 1);
         int32_t size = r.font.size;
         for (; notches > 0; --notches) size = ZoomFontSize(size, 1);
         for (; notches < 0; ++notches) size = ZoomFontSize(size, -1);
         ZoomPanes(reader, size);
         return;
     }
-    int32_t rows = WheelRows(static_cast<int16_t>(HIWORD(wParam)));
     POINT origin{0, 0};
     RECT toolbar;
     if (reader.toolbar && GetWindowRect(reader.toolbar, &toolbar)) {
@@ -165,6 +165,8 @@ void OnMouseWheel(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
     } else {
         return;
     }
+    const int32_t rows = WheelLines(&reader.panes.wheel, static_cast<int16_t>(HIWORD(wParam)),
+                                    SystemWheelLines(), view->paintedRows - 1);
     MakePaneCurrent(reader, view);
     MovePane(reader, view, rows, code);
 }

@@ -27,6 +27,7 @@
 #include "base/site.h"
 #include "base/message.h"
 #include "view/text_view.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -615,26 +616,31 @@ TEST_F(AppWindow, ScrollBarRequests) {
     EXPECT_EQ(ScrollPos(UpperBar(g_reader)), 1);
 }
 
+// A notch moves the system's lines a notch; parts of a notch add up.
 TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
+    const int lines = int(SystemWheelLines());
+    ASSERT_GT(lines, 0);
     ASSERT_NE(Open(500, 300), nullptr);
     int lx = lower()->left + 20, ly = lower()->top + 5;
     Wheel(-120, lx, ly);
-    EXPECT_EQ(lower()->firstRow, 1);
+    EXPECT_EQ(lower()->firstRow, lines);
     EXPECT_EQ(g_reader.session.currentView, lower());
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x102});
-    Wheel(-360, lx, ly);
-    EXPECT_EQ(lower()->firstRow, 4);
     Wheel(120, lx, ly);
-    EXPECT_EQ(lower()->firstRow, 3);
-    EXPECT_EQ(ScrollPos(LowerBar(g_reader)), 3);
-    // Less than a notch, and a point on neither pane, move nothing.
+    EXPECT_EQ(lower()->firstRow, 0);
+    // A touchpad's small deltas: four of 30 are a notch.
+    for (int i = 0; i < 4; ++i) Wheel(-30, lx, ly);
+    EXPECT_EQ(lower()->firstRow, lines);
+    EXPECT_EQ(ScrollPos(LowerBar(g_reader)), lines);
+    // Less than a line, and a point on neither pane, move nothing.
     g_paints.clear();
-    Wheel(-60, lx, ly);
+    Wheel(-120 / (2 * lines), lx, ly);
     Wheel(-120, 250, 3);
-    EXPECT_EQ(lower()->firstRow, 3);
+    EXPECT_EQ(lower()->firstRow, lines);
     EXPECT_TRUE(g_paints.empty());
+    Wheel(120 / (2 * lines), lx, ly);  // the half line back is dropped with the turn
     Wheel(-120, upper()->left + 5, upper()->top + 5);
-    EXPECT_EQ(upper()->firstRow, 1);
+    EXPECT_EQ(upper()->firstRow, lines);
     EXPECT_EQ(g_reader.session.currentView, upper());
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
 }
@@ -830,6 +836,14 @@ TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
     SendMessageW(list, WM_KEYDOWN, VK_NEXT, 0);
     EXPECT_GT(FindAllSelection(), 0);
     SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    // The wheel in small deltas: four of 30 are a notch (a low list shows
+    // two rows, so there is room to scroll).
+    SetWindowPos(list, nullptr, 0, 0, 400, 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(FindAllTopRow(), 0);
+    for (int i = 0; i < 4; ++i) SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-30)), 0);
+    EXPECT_GT(FindAllTopRow(), 0);
+    SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), 0);
+    EXPECT_EQ(FindAllTopRow(), 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
 

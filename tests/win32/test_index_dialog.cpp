@@ -17,6 +17,7 @@
 #include "index/section_dialog_win32.h"
 #include "resources/dialog_ids.h"
 #include "resources/image_ids.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -250,9 +251,16 @@ TEST(SectionDialog, KeysAndTheScrollBarMoveByLines) {
                           EXPECT_EQ(s->view->firstShown, 0);
                           Scroll(s, SB_ENDSCROLL);
                           EXPECT_EQ(s->view->firstShown, 0);
-                          // The wheel: a notch toward the user is a line down.
+                          // The wheel: a notch toward the user moves the system's
+                          // lines down, and so do four deltas of 30.
+                          const int lines = int(SystemWheelLines());
+                          ASSERT_GT(lines, 0);
+                          ASSERT_GE(s->view->maxFirst, 2 * lines);
                           SendMessageW(s->window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
-                          EXPECT_EQ(s->view->firstShown, 1);
+                          EXPECT_EQ(s->view->firstShown, lines);
+                          for (int i = 0; i < 4; ++i)
+                              SendMessageW(s->window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-30)), 0);
+                          EXPECT_EQ(s->view->firstShown, 2 * lines);
                           End(s, VK_ESCAPE);
                       },
                   });
