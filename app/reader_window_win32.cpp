@@ -318,10 +318,14 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             ShowReaderSearchDialog(reader);
             break;
         case IDM_FIND_ALL:
-            RunFindAll(reader, window);
-            break;
         case IDM_SEARCH_AGAIN:
-            RunReaderSearch(reader, window);
+            // With nothing to search for yet, the dialog asks for it.
+            if (reader.session.searchString[0] == 0)
+                ShowReaderSearchDialog(reader);
+            else if (command == IDM_FIND_ALL)
+                RunFindAll(reader, window);
+            else
+                RunReaderSearch(reader, window);
             break;
         case IDM_CHECK_UPDATES:
             CheckForUpdates(window);
