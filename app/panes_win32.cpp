@@ -425,10 +425,10 @@ void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
 bool ErasePaneBackground(ReaderWindow& reader, HDC dc) {
     if (!Alive(reader) || !dc) return false;
     if (WindowFromDC(dc) != reader.mainWindow) {
-        // A child (the toolbar) asking its parent for its background: white,
-        // as the window's own erase always gave it.
+        // A child (the toolbar) asking its parent for its background: the
+        // system's button face, as a toolbar has.
         RECT box;
-        if (GetClipBox(dc, &box) != ERROR) FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (GetClipBox(dc, &box) != ERROR) FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
         return true;
     }
     const PaintAreas areas = AreasOf(reader);

@@ -425,6 +425,9 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_MOUSEWHEEL:
             OnMouseWheel(*reader, wParam, lParam);
             return 0;
+        case WM_NOTIFY:
+            if (ToolbarTip(*reader, reinterpret_cast<NMHDR*>(lParam))) return 0;
+            break;
         default:
             break;
     }

@@ -41,7 +41,7 @@ struct ReaderWindow {
     int32_t dialogHeight = 0;
     PaintObserver paintObserver = nullptr;
     ArticleFoldCache* searchCache = nullptr;  // what earlier searches kept of the text
-    PrintSession printSession{};  // the printer chosen last in this run
+    PrintSession printSession{};              // the printer chosen last in this run
     ReaderSession session{};
 };
 
@@ -61,6 +61,9 @@ HWND StartReader(ReaderWindow& reader, int showCommand);
 ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className);
 // Called at WM_CREATE: toolbar, then panes and the first article pair.
 void CreateToolbarAndPanes(ReaderWindow& reader, HWND mainWindow);
+// WM_NOTIFY: a toolbar button's tip, its menu item's name and key; false
+// for every other notification.
+bool ToolbarTip(ReaderWindow& reader, NMHDR* header);
 // GetMessageW / TranslateAcceleratorW / DispatchMessageW until the quit
 // message; returns its wParam.
 WPARAM RunMessageLoop(HACCEL accelerators);

@@ -253,8 +253,8 @@ TEST_F(AppWindow, MenuIsAsTabled) {
          {L"E&xit\bCtrl+Q", 40005}},
         {{L"&Index\bCtrl+D", 119},
          {L"&Bookmark", 123},
-         {L"&Previous Article", 110},
-         {L"&Next Article", 109},
+         {L"&Previous Article\bLeft", 110},
+         {L"&Next Article\bRight", 109},
          {nullptr, 0},
          {L"&Search\bAlt+F3", 116},
          {L"Search A&gain\bF3", 117},
@@ -378,6 +378,27 @@ TEST_F(AppWindow, StartReaderBuildsTheWindowFromSettings) {
         EXPECT_EQ(b.fsState, TBSTATE_ENABLED);
         EXPECT_EQ(b.fsStyle, TBSTYLE_BUTTON);
     }
+    // Each button tips its menu item's name and key.
+    EXPECT_TRUE(GetWindowLongW(toolbar, GWL_STYLE) & TBSTYLE_TOOLTIPS);
+    EXPECT_NE(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0), 0);
+    const wchar_t* tips[] = {L"Previous Article (Left)", L"Choose Article (Ctrl+D)", L"Next Article (Right)",
+                             L"Font (Ctrl+F)",           L"Search (Alt+F3)",         L"Search Again (F3)"};
+    for (int i = 0; i < 6; ++i) {
+        NMTTDISPINFOW tip{};
+        tip.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0));
+        tip.hdr.idFrom = commands[i];
+        tip.hdr.code = TTN_GETDISPINFOW;
+        SendMessageW(window_, WM_NOTIFY, IDC_READER_TOOLBAR, reinterpret_cast<LPARAM>(&tip));
+        ASSERT_NE(tip.lpszText, nullptr) << i;
+        EXPECT_STREQ(tip.lpszText, tips[i]);
+    }
+    // The toolbar in the button face, not the window's white.
+    RedrawWindow(toolbar, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT strip{};
+    GetClientRect(toolbar, &strip);
+    HDC toolbarDc = GetDC(toolbar);
+    EXPECT_EQ(GetPixel(toolbarDc, strip.right - 4, strip.bottom / 2), GetSysColor(COLOR_BTNFACE));
+    ReleaseDC(toolbar, toolbarDc);
     // A click on the third button is Next Article.
     RECT r{};
     SendMessageW(toolbar, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
