@@ -57,6 +57,7 @@ PaneSplit SplitPaneGeometry(int32_t width, int32_t height, int32_t upperTop, int
     s.lowerBarX = s.paneRight + gutter;
     s.lowerBarY = s.bandTop + 2;
     s.lowerBarWidth = scrollWidth;
+    s.lowerHidden = lower <= 0;
     return s;
 }
 

@@ -37,6 +37,7 @@ struct PaneLayout {
     int32_t lowerBottom;  // the lower fill reaches 2G below this
     int32_t lastWidth;    // last client size given to LayoutPanes
     int32_t lastHeight;
+    bool lowerHidden;      // Minimal: the lower pane and its bar are not shown
     WheelSteps wheel;      // what the wheel turned short of a line
     WheelSteps zoomWheel;  // the same with Ctrl, short of a size step
 };
@@ -71,6 +72,7 @@ struct PaneSplit {
     int32_t lowerWidth, lowerHeight;  // what the lower pane is asked to resize to
     PaneBox upperBar;
     int32_t lowerBarX, lowerBarY, lowerBarWidth;  // height: LowerBarHeight
+    bool lowerHidden;  // no share for the lower pane (Minimal): neither it nor its bar shows
 };
 
 // Divides W x H (from LayoutSize) between the panes. upperTop is the upper

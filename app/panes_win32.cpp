@@ -195,7 +195,8 @@ void DrawPanes(ReaderWindow& reader, HDC canvas, uint32_t flags, const PaintArea
 void BlitPainted(ReaderWindow& reader, HDC target, uint32_t flags, const PaintAreas& areas) {
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     if (!region) return;
-    if (flags & kPaintClearClient) JoinArea(region, RECT{0, areas.top, areas.client.right, areas.client.bottom});
+    if (flags & kPaintClearClient)
+        JoinArea(region, RECT{0, areas.top, areas.client.right, areas.client.bottom});
     if (flags & kPaintUpper) JoinArea(region, areas.upper);
     if (flags & kPaintLower) JoinArea(region, areas.lower);
     SubtractChildren(reader.mainWindow, region);
@@ -257,6 +258,15 @@ HWND LowerBar(const ReaderWindow& reader) {
 }
 HWND CurrentBar(const ReaderWindow& reader) {
     return Hwnd(reader.panes.currentBar);
+}
+
+void ShowLowerPane(ReaderWindow& reader, bool shown) {
+    PaneLayout& p = reader.panes;
+    p.lowerHidden = !shown;
+    if (HWND bar = LowerBar(reader)) ShowWindow(bar, shown ? SW_SHOWNA : SW_HIDE);
+    // Keys must not move a pane that is not shown.
+    if (!shown && reader.session.currentView == reader.session.lowerView)
+        MakePaneCurrent(reader, reader.session.upperView);
 }
 
 void MakePaneCurrent(ReaderWindow& reader, TextView* view) {
@@ -358,8 +368,10 @@ void LayoutPanes(ReaderWindow& reader, uint32_t size) {
     TraceMarker("layout %d %d", width, height);
     const bool hasToolbar = reader.toolbar != nullptr;
     const int32_t toolbarHeight = ToolbarHeight(reader);
-    LayoutSize(&width, &height, hasToolbar, toolbarHeight, g);
+    // The toolbar spans the client, as a toolbar sizes itself anyway: a
+    // narrower one would leave a strip it paints only now and then.
     if (hasToolbar) MoveWindow(reader.toolbar, 0, 0, std::max(0, width), toolbarHeight, TRUE);
+    LayoutSize(&width, &height, hasToolbar, toolbarHeight, g);
     SplitPanes(reader, &width, &height);
     ResizeTextView(s.upperView, width, height);
     UpdateBothScrollBars(reader);
@@ -396,9 +408,11 @@ void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height) {
         lower->top = split.lowerTop;
         ResizeTextView(lower, split.lowerWidth, split.lowerHeight);
     }
-    MoveBar(UpperBar(reader), split.upperBar.x, split.upperBar.y, split.upperBar.width, split.upperBar.height);
+    MoveBar(UpperBar(reader), split.upperBar.x, split.upperBar.y, split.upperBar.width,
+            split.upperBar.height);
     MoveBar(LowerBar(reader), split.lowerBarX, split.lowerBarY, split.lowerBarWidth,
             LowerBarHeight(lower ? lower->height : 0, g));
+    ShowLowerPane(reader, !split.lowerHidden);
 }
 
 void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
@@ -482,7 +496,7 @@ void PaintLowerSection(ReaderWindow& reader, HDC dc) {
     HGDIOBJ oldPen = SelectObject(dc, fillPen ? static_cast<HGDIOBJ>(fillPen) : GetStockObject(WHITE_PEN));
     HGDIOBJ oldBrush =
         SelectObject(dc, fillBrush ? static_cast<HGDIOBJ>(fillBrush) : GetStockObject(WHITE_BRUSH));
-    Rectangle(dc, p.lowerLeft - g, p.bandTop + 2, p.paneRight + g, p.lowerBottom + 2 * g);
+    if (!p.lowerHidden) Rectangle(dc, p.lowerLeft - g, p.bandTop + 2, p.paneRight + g, p.lowerBottom + 2 * g);
     HPEN bandPen = CreatePen(PS_SOLID, 1, kBandGreen);
     if (bandPen) SelectObject(dc, bandPen);
     Rectangle(dc, p.lowerLeft - g, p.bandTop, p.paneRight + g + sw, p.bandTop + 2);
@@ -492,7 +506,7 @@ void PaintLowerSection(ReaderWindow& reader, HDC dc) {
     if (fillBrush) DeleteObject(fillBrush);
     if (bandPen) DeleteObject(bandPen);
     TextView* lower = s.lowerView;
-    if (lower && lower->dc) {
+    if (lower && lower->dc && !p.lowerHidden) {
         int oldMode = lower->dc->SetBackMode(kBkTransparent);
         PaintTextView(lower, false);
         if (oldMode) lower->dc->SetBackMode(oldMode);
@@ -545,6 +559,7 @@ void HandleClick(ReaderWindow& reader, int32_t x, int32_t y) {
 }
 
 void ClickLower(ReaderWindow& reader, int32_t x, int32_t y) {
+    if (reader.panes.lowerHidden) return;
     if (ClickScroll(reader, reader.session.lowerView, x, y, false) == 1) RepaintPanes(reader, kPaintLower);
 }
 

@@ -6,6 +6,8 @@ import time
 
 import kelvar_e2e as k
 
+WHEEL_LINES = 3  # SPI_GETWHEELSCROLLLINES in a fresh prefix
+
 SEED = k.seeded_values(Lesson=7, LastPosition=0, BottomSection=12,
                        BottomSectionLastPosition=0, Top=40, Left=30, Width=800, Height=600)
 
@@ -181,6 +183,10 @@ def body(h):
               "kelvar: command 401")
     lay_m = k.Layout(r.shot("nav-6-bottom-minimal"))
     res.equal("Minimal: band just above the bottom gutter", lay_m.band_top, lay_m.height - 10 - 1)
+    if lay_m.band_top:
+        below = lay_m.img.count(0, lay_m.band_top + 2, lay_m.img.width, lay_m.img.height,
+                                lambda r_, g, b: (r_, g, b) != k.WHITE)
+        res.equal("Minimal: nothing of the lower pane or its bar below the band", below, 0)
     um, _ = lay_m.pane_boxes()
     if um:
         dark = lay_m.img.count(um[0], um[1], um[2], um[3], k.is_dark)
@@ -217,7 +223,9 @@ def body(h):
 
     v = h.wine.product_values() or {}
     expect = {
-        "Lesson": 9, "LastPosition": 1, "BottomSectionLastPosition": 2,
+        # Two notches down, Down, a notch up: a notch moves Wine's default
+        # WHEEL_LINES rows.
+        "Lesson": 9, "LastPosition": 1, "BottomSectionLastPosition": WHEEL_LINES + 1,
         "Flags": 0xD1140840, "BottomSection": 14,
         "Left": geo[0], "Top": geo[1], "Width": geo[2], "Height": geo[3], "showCmd": 1,
         "FontName": SEED["FontName"], "FontSize": SEED["FontSize"], "FontAsciiBase": 1488,

@@ -543,6 +543,17 @@ TEST_F(AppWindow, BottomMenuFractions) {
     RECT lb = ChildRect(LowerBar(g_reader));
     EXPECT_EQ(lb.top, 591);
     EXPECT_EQ(lb.bottom - lb.top, 286);
+    // Neither the lower pane nor its bar shows: below the band the window
+    // is white, and the wheel there moves nothing.
+    EXPECT_FALSE(IsWindowVisible(LowerBar(g_reader)));
+    UpdateWindow(window_);
+    RECT client{};
+    GetClientRect(window_, &client);
+    for (int y = g_reader.panes.bandTop + 2; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; x += 7) ASSERT_EQ(Pixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+    Wheel(-120, lower()->left + 20, g_reader.panes.bandTop + 4);
+    EXPECT_EQ(lower()->firstRow, 0);
+    EXPECT_EQ(CurrentPaneView(g_reader.session), upper());
     // The same item again changes nothing.
     g_paints.clear();
     EXPECT_EQ(HandleCommand(g_reader, 401), 0);
@@ -555,7 +566,13 @@ TEST_F(AppWindow, BottomMenuFractions) {
         EXPECT_EQ(HandleCommand(g_reader, c.command), 0);
         EXPECT_EQ(lower()->height, c.lowerHeight) << c.command;
         EXPECT_TRUE(Checked(window_, c.command));
+        EXPECT_TRUE(IsWindowVisible(LowerBar(g_reader))) << c.command;
     }
+    // The lower pane made current goes back to the upper one at Minimal.
+    MakePaneCurrent(g_reader, lower());
+    HandleCommand(g_reader, 401);
+    EXPECT_EQ(g_reader.session.currentView, upper());
+    EXPECT_EQ(CurrentBar(g_reader), UpperBar(g_reader));
 }
 
 // --- keys, scroll bars, wheel ---
