@@ -11,10 +11,10 @@
 struct TextView;
 
 // Repaint flag codes: the bits, and the codes the reader paints with.
-constexpr uint32_t kPaintUpper = 0x001;           // the upper pane
-constexpr uint32_t kPaintLower = 0x002;           // fill, band and lower pane
-constexpr uint32_t kPaintEraseUpper = 0x100;      // with kPaintUpper: erase it first
-constexpr uint32_t kPaintClearClient = 0x200;     // white fill below the toolbar first
+constexpr uint32_t kPaintUpper = 0x001;        // the upper pane
+constexpr uint32_t kPaintLower = 0x002;        // fill, band and lower pane
+constexpr uint32_t kPaintEraseUpper = 0x100;   // with kPaintUpper: erase it first
+constexpr uint32_t kPaintClearClient = 0x200;  // white fill below the toolbar first
 constexpr uint32_t kRepaintUpperPane = 0x101;     // a move in the upper pane
 constexpr uint32_t kRepaintLowerPane = 0x102;     // a move in the lower pane
 constexpr uint32_t kRepaintFromLowerBar = 0x003;  // the lower bar moved its pane
@@ -28,14 +28,14 @@ constexpr int32_t kPaneCapacity = 100;              // line entries each pane st
 // Where the panes and bars are; the reader window's. The views themselves,
 // the current pane and the fraction code are the session's.
 struct PaneLayout {
-    void* lowerBar;       // HWND beside the lower pane ("Top")
-    void* upperBar;       // HWND beside the upper pane ("Bottom")
-    void* currentBar;     // bar of the current pane
-    int32_t lowerLeft;    // left edge of both panes
-    int32_t bandTop;      // first row of the band
-    int32_t paneRight;    // right edge of both panes
-    int32_t lowerBottom;  // the lower fill reaches 2G below this
-    int32_t lastWidth;    // last client size given to LayoutPanes
+    void* lowerBar;         // HWND beside the lower pane ("Top")
+    void* upperBar;         // HWND beside the upper pane ("Bottom")
+    void* currentBar;       // bar of the current pane
+    int32_t lowerLeft;      // left edge of both panes
+    int32_t bandTop;        // first row of the band
+    int32_t paneRight;      // right edge of both panes
+    int32_t lowerBottom;    // the lower fill reaches 2G below this
+    int32_t lastWidth;      // last client size given to LayoutPanes
     int32_t lastHeight;
     bool lowerHidden;      // Minimal: the lower pane and its bar are not shown
     WheelSteps wheel;      // what the wheel turned short of a line

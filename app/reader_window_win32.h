@@ -41,7 +41,7 @@ struct ReaderWindow {
     int32_t dialogHeight = 0;
     PaintObserver paintObserver = nullptr;
     ArticleFoldCache* searchCache = nullptr;  // what earlier searches kept of the text
-    PrintSession printSession{};              // the printer chosen last in this run
+    PrintSession printSession{};  // the printer chosen last in this run
     ReaderSession session{};
 };
 

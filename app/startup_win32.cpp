@@ -7,14 +7,14 @@
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
 #include "app/trace_win32.h"
-#include "base/message.h"
-#include "base/site.h"
 #include "dialogs/font_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "resources/image_ids.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
 #include "settings/stored_checks.h"
+#include "base/site.h"
+#include "base/message.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <algorithm>
-#include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "base/alloc.h"
 #include "dialogs/font_choice.h"
+#include "base/alloc.h"
 
 namespace {
 

@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "app/find_all_win32.h"
 #include "app/navigation.h"
 #include "app/pane_layout.h"
+#include "app/find_all_win32.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
-#include "base/alloc.h"
-#include "base/memory_registry.h"
-#include "base/message.h"
-#include "base/platform.h"
-#include "base/site.h"
 #include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
+#include "base/alloc.h"
+#include "base/memory_registry.h"
+#include "base/platform.h"
 #include "settings/registry.h"
 #include "settings/settings_store.h"
 #include "store/article_store.h"
+#include "base/site.h"
+#include "base/message.h"
 #include "view/text_view.h"
 #include "view/wheel_steps_win32.h"
 
@@ -303,7 +303,7 @@ TEST_F(AppWindow, AcceleratorTable) {
     } want[] = {
         {FCONTROL, 'F', 40006}, {FALT, VK_F3, 116},     {0, VK_F3, 117},      {FCONTROL, 'P', 40008},
         {FCONTROL, 'C', 40007}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119}, {FCONTROL, 'Q', 40005},
-        {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117}, {FSHIFT, VK_F3, 40010},
+        {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},  {FSHIFT, VK_F3, 40010},
     };
     ASSERT_EQ(n, 12);
     for (int i = 0; i < n; ++i) {
@@ -447,8 +447,7 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
         g_commands.clear();
         SetForegroundWindow(other);
         if (GetForegroundWindow() != other) return false;
-        return StartReader(g_reader, SW_SHOW) == nullptr && g_commands.empty() &&
-               GetForegroundWindow() == window_;
+        return StartReader(g_reader, SW_SHOW) == nullptr && g_commands.empty() && GetForegroundWindow() == window_;
     }));
     // One of its own windows in front: neither.
     HWND owned = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, window_,
@@ -457,8 +456,7 @@ TEST_F(AppWindow, SecondCopyHandsOver) {
         g_commands.clear();
         SetForegroundWindow(owned);
         if (GetForegroundWindow() != owned) return false;
-        return StartReader(g_reader, SW_SHOW) == nullptr && g_commands.empty() &&
-               GetForegroundWindow() == owned;
+        return StartReader(g_reader, SW_SHOW) == nullptr && g_commands.empty() && GetForegroundWindow() == owned;
     }));
     DestroyWindow(owned);
     DestroyWindow(other);
@@ -703,8 +701,7 @@ TEST_F(AppWindow, CtrlWheelZoomsKeepingEachPanesTopLine) {
     EXPECT_EQ(TopLineOffset(upper()), upperTop);
     EXPECT_EQ(TopLineOffset(lower()), lowerTop);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x3FF});
-    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)),
-                 MAKELPARAM(p.x, p.y));
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), MAKELPARAM(p.x, p.y));
     EXPECT_EQ(g_reader.session.font.size, 11);
     EXPECT_EQ(TopLineOffset(upper()), upperTop);
     EXPECT_EQ(g_reader.session.chosenFontSize, 12);  // what Ctrl+0 goes back to
@@ -896,7 +893,7 @@ TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
     EXPECT_NE(pane->hitStart, 0);
     EXPECT_LT(pane->hitStart, pane->hitEnd);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});  // one repaint, as Search Again's
-    EXPECT_EQ(FindAllWindow(), list);                   // stays open for the next pick
+    EXPECT_EQ(FindAllWindow(), list);  // stays open for the next pick
     Pump();
 
     SendMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
