@@ -188,7 +188,15 @@ TEST(SectionDialog, ClickOnAChapterOrABookmarkReturnsIt) {
     EXPECT_EQ(
         RunDialog(Request(1, 800, 600, LoadIndexData()),
                   {
-                      [](SectionDialogState* s) { Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE))); },
+                      [](SectionDialogState* s) {
+                          // Revealed open around chapter 1: a click closes it.
+                          EXPECT_TRUE(s->view->lines[LineOf(s->view, 0xBFFE)].flags & kEntryOpen);
+                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
+                      },
+                      [](SectionDialogState* s) {
+                          EXPECT_FALSE(s->view->lines[LineOf(s->view, 0xBFFE)].flags & kEntryOpen);
+                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
+                      },
                       [](SectionDialogState* s) {
                           EXPECT_TRUE(s->view->lines[LineOf(s->view, 0xBFFE)].flags & kEntryOpen);
                           End(s, VK_ESCAPE);
@@ -204,7 +212,9 @@ TEST(SectionDialog, KeysAndTheScrollBarMoveByLines) {
                   {
                       [](SectionDialogState* s) {
                           EXPECT_EQ(s->view->firstShown, 0);
-                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));  // open the first book
+                          // The first book, revealed open: closed, then opened whole.
+                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
+                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
                       },
                       [](SectionDialogState* s) {
                           const IndexView* v = s->view;
@@ -434,7 +444,9 @@ TEST(SectionDialog, FocusLineScrollsIntoViewAndFollowsClicks) {
     RunDialog(Request(1, 300, 200, LoadIndexData()),
               {
                   [](SectionDialogState* s) {
-                      // A click on a group opens it and takes the focus.
+                      // A click on a group closes or opens it and takes the
+                      // focus (the first book is revealed open).
+                      Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
                       Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
                   },
                   [](SectionDialogState* s) {
@@ -483,7 +495,7 @@ TEST(SectionDialog, WrappedBookTitleIsOneFocusStep) {
                       ASSERT_GT(last, book) << "the title did not wrap";
                       int32_t height = 0;
                       for (int i = book; i <= last; ++i) height += v->lines[i].height;
-                      EXPECT_EQ(s->focusRect.bottom - s->focusRect.top, height);
+                      EXPECT_EQ(s->focusRect.bottom - s->focusRect.top, height + 1);  // a row below
                       EXPECT_GT(FocusDots(s->window, s->focusRect), height / 2);
                       Key(s, VK_DOWN);
                   },
