@@ -683,6 +683,38 @@ TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
 }
 
+// Ctrl with "+" or "=" (either keyboard) steps the size up, with "-" down,
+// with 0 back to the size chosen in the font dialog; without Ctrl they are
+// not the panes' keys.
+TEST_F(AppWindow, CtrlPlusMinusAndZeroZoom) {
+    g_reader.session.font.size = 12;
+    g_reader.session.chosenFontSize = 12;
+    ASSERT_NE(Open(500, 300), nullptr);
+    auto ctrl = [](bool down) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    };
+    struct Step {
+        WPARAM key;
+        int32_t size;
+    } steps[] = {{VK_OEM_PLUS, 14}, {VK_ADD, 16},  {VK_OEM_MINUS, 14}, {VK_SUBTRACT, 12},
+                 {VK_SUBTRACT, 11}, {'0', 12},     {VK_ADD, 14},       {VK_NUMPAD0, 12}};
+    ctrl(true);
+    for (const Step& st : steps) {
+        EXPECT_EQ(Key(st.key), 0) << st.key;
+        EXPECT_EQ(g_reader.session.font.size, st.size) << st.key;
+        EXPECT_EQ(upper()->font.size, st.size) << st.key;
+    }
+    ctrl(false);
+    for (WPARAM key : {WPARAM(VK_OEM_PLUS), WPARAM(VK_SUBTRACT), WPARAM('0')}) {
+        EXPECT_EQ(Key(key), 1) << key;
+        EXPECT_EQ(g_reader.session.font.size, 12);
+    }
+    EXPECT_EQ(g_reader.session.chosenFontSize, 12);
+}
+
 // With Ctrl the wheel zooms through the offered sizes and scrolls nothing;
 // each pane keeps its top line.
 TEST_F(AppWindow, CtrlWheelZoomsKeepingEachPanesTopLine) {
