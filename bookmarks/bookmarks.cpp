@@ -209,8 +209,8 @@ IndexData BuildBookmarkSection(const BookmarkList& list, const IndexData& index)
             const uint16_t id = r.id;
             uint32_t text = 0;
             for (int level = path.depth; level >= 0; --level) {
-                ReadIndexRecord(index.bytes, index.length, level == path.depth ? path.chapter : path.groups[level],
-                                &r);
+                ReadIndexRecord(index.bytes, index.length,
+                                level == path.depth ? path.chapter : path.groups[level], &r);
                 if (level != path.depth) {
                     if (p) std::memcpy(p + kEntryHeadBytes + text, kPathSeparator, sizeof kPathSeparator);
                     text += sizeof kPathSeparator;

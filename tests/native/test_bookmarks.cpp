@@ -242,9 +242,10 @@ TEST_F(BookmarkTest, SectionListsBookmarksInListOrderWithTheirIndexPath) {
         {{0x4001, 0x01, 1, "a"}, {0xBFFE, 0x8C, 1, "abc"}, {0x4003, 0x01, 2, "b"}, {0x4005, 0x01, 1, "c"}});
     IndexData shallow = index_test::OwnedData(flat);
     section = BuildBookmarkSection(list, shallow);
-    const std::vector<uint8_t> wantFlat = index_test::IndexBytes(
-        {{0x8877, 0xC1, 1, "\x6A\x69\x79\x75"}, {0x4005, 0x81, 2, "c"}, {0x4001, 0x81, 2, "a"},
-         {0x4003, 0x81, 2, "b ,abc"}});
+    const std::vector<uint8_t> wantFlat = index_test::IndexBytes({{0x8877, 0xC1, 1, "\x6A\x69\x79\x75"},
+                                                                  {0x4005, 0x81, 2, "c"},
+                                                                  {0x4001, 0x81, 2, "a"},
+                                                                  {0x4003, 0x81, 2, "b ,abc"}});
     EXPECT_EQ(std::vector<uint8_t>(section.bytes, section.bytes + section.length), wantFlat);
     PlainFree(section.bytes);
     PlainFree(shallow.bytes);

@@ -1,7 +1,7 @@
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,13 +152,14 @@ TEST(FontZoom, StepsThroughTheOfferedSizesAndStopsAtBothEnds) {
         int step;
         int32_t next;
     } cases[] = {
-        {12, 1, 14},   {12, -1, 11},  {26, 1, 28}, {28, 1, 32},  {32, -1, 28}, {32, 1, 35},
-        {52, -1, 47},  {47, 1, 52},   {69, 1, 72}, {72, -1, 65}, {72, 1, 72},  // the largest offered size
-                                                                               // stays
-        {10, -1, 10},                                                          // the smallest too
-        {0, 1, 14},    {0, -1, 11},   // the face's default counts as 12
-        {13, 1, 14},   {13, -1, 12},  // a stored size between two offered ones
-        {144, -1, 72}, {144, 1, 144}, {5, 1, 10},  {5, -1, 5},
+        // The small offered sizes, then steps of about a tenth of the size.
+        {12, 1, 14}, {12, -1, 11}, {26, 1, 28}, {28, 1, 32}, {32, -1, 28},
+        {32, 1, 35}, {52, -1, 47}, {47, 1, 52}, {69, 1, 72}, {72, -1, 65},
+        {72, 1, 72},                // the largest offered size stays
+        {10, -1, 10},               // the smallest too
+        {0, 1, 14}, {0, -1, 11},    // the face's default counts as 12
+        {13, 1, 14}, {13, -1, 12},  // a stored size between two offered ones
+        {144, -1, 72}, {144, 1, 144}, {5, 1, 10}, {5, -1, 5},  // beyond either end
     };
     for (const Case& c : cases) EXPECT_EQ(ZoomFontSize(c.size, c.step), c.next) << c.size << " " << c.step;
 }

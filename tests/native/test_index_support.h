@@ -2,9 +2,9 @@
 // glyphs, the sample index from the packed corpus, and index records built
 // by hand.
 #pragma once
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -699,8 +699,8 @@ TEST_F(AppWindow, CtrlPlusMinusAndZeroZoom) {
     struct Step {
         WPARAM key;
         int32_t size;
-    } steps[] = {{VK_OEM_PLUS, 14}, {VK_ADD, 16},  {VK_OEM_MINUS, 14}, {VK_SUBTRACT, 12},
-                 {VK_SUBTRACT, 11}, {'0', 12},     {VK_ADD, 14},       {VK_NUMPAD0, 12}};
+    } steps[] = {{VK_OEM_PLUS, 14}, {VK_ADD, 16}, {VK_OEM_MINUS, 14}, {VK_SUBTRACT, 12},
+                 {VK_SUBTRACT, 11}, {'0', 12},    {VK_ADD, 14},       {VK_NUMPAD0, 12}};
     ctrl(true);
     for (const Step& st : steps) {
         EXPECT_EQ(Key(st.key), 0) << st.key;
