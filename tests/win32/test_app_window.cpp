@@ -737,6 +737,11 @@ TEST_F(AppWindow, CtrlWheelZoomsKeepingEachPanesTopLine) {
     EXPECT_EQ(g_reader.session.font.size, 11);
     EXPECT_EQ(TopLineOffset(upper()), upperTop);
     EXPECT_EQ(g_reader.session.chosenFontSize, 12);  // what Ctrl+0 goes back to
+    // Halves of a notch add up to a step.
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 60), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 11);
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 60), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 12);
 }
 
 TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
