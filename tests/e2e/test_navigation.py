@@ -95,6 +95,35 @@ def body(h):
     rt = r.shot("nav-1-toolbar-round-trip")
     res.check("after the toolbar round trip the same pair shows", rt.data == shot9.data)
 
+    # Resting on a button shows its tip: a small window of its own below the
+    # pointer, with the name and key in dark text.
+    before_tip = set(k.window_ids(""))
+    bx, by = r.to_screen(*toolbar_button(2))
+    k.xdotool("mousemove", bx - 2, by)
+    k.xdotool("mousemove", bx, by)
+    tip = None
+    deadline = time.monotonic() + 4
+    while tip is None and time.monotonic() < deadline:
+        time.sleep(0.1)
+        for wid in set(k.window_ids("")) - before_tip:
+            tx, ty, tw, th = k.window_geometry(wid)
+            if th < 40 and tw > 30 and ty > by:
+                tip = (tx, ty, tw, th)
+    res.check("resting on a toolbar button shows its tip below the pointer", tip is not None)
+    if tip:
+        gx, gy, _, _ = r.geometry()
+        k.screenshot_root_crop(gx, gy, max(300, tip[0] + tip[2] - gx), tip[1] + tip[3] - gy + 4,
+                               h.out_dir + "/nav-1-toolbar-tip.png")
+        tip_img = k.Image.from_ppm(k.run_quiet(["import", "-window", "root", "-crop",
+                                                "%dx%d+%d+%d" % (tip[2], tip[3], tip[0], tip[1]),
+                                                "-depth", "8", "ppm:-"])[1])
+        ink = tip_img.count(0, 0, tip_img.width, tip_img.height, k.is_dark)
+        res.check("the tip holds text", ink > 20, "%d dark pixels" % ink)
+    k.park_pointer()
+    deadline = time.monotonic() + 3  # the tip goes with the pointer
+    while set(k.window_ids("")) - before_tip and time.monotonic() < deadline:
+        time.sleep(0.1)
+
     ux0, uy0, ux1, uy1 = upper
     lx0, ly0, lx1, ly1 = lower
 
