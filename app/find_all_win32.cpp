@@ -15,6 +15,8 @@
 #include "view/gdi_surface_win32.h"
 #include "view/line_geometry.h"
 #include "view/text_view.h"
+#include "view/wheel_steps.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ struct FindAllState {
     GdiSurface surface{nullptr};
     TextView* view = nullptr;  // the pane font's glyph tables and drawing; never holds a text
     double startMs = -1;       // the command's TraceClock, until the first paint
+    WheelSteps wheel;          // what the wheel turned short of a row
 };
 
 FindAllState& State() {
@@ -344,7 +347,8 @@ LRESULT CALLBACK FindAllProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         case WM_MOUSEWHEEL:
-            ScrollTo(window, st.top - 3 * short(HIWORD(wParam)) / WHEEL_DELTA);
+            ScrollTo(window, st.top + WheelLines(&st.wheel, short(HIWORD(wParam)), SystemWheelLines(),
+                                                 std::max(1, VisibleRows(window) - 1)));
             return 0;
         case WM_VSCROLL: {
             SCROLLINFO info{};
@@ -487,4 +491,8 @@ int FindAllRowCount() {
 
 int FindAllSelection() {
     return State().window ? State().selected : -1;
+}
+
+int FindAllTopRow() {
+    return State().window ? State().top : -1;
 }
