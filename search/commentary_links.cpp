@@ -12,7 +12,13 @@ namespace {
 constexpr uint8_t kSpace = 0x20;
 constexpr uint8_t kApostrophe = 0x27;
 // At least this many leading words make a match, unless the line has fewer.
+// A match is a run of the line's leading words in one paragraph: at least
+// kLeastWords of them, or one that opens its paragraph. A short run turns up
+// by chance far ahead, so one under kStrongWords counts only up to
+// kWeakReach paragraphs past the previous link; commentaries move on slowly.
 constexpr int32_t kLeastWords = 2;
+constexpr int32_t kStrongWords = 3;
+constexpr int32_t kWeakReach = 4;
 
 // A code that belongs to a word's key: a letter in any of its forms, or a
 // digit. Vowel points fold to nothing; punctuation and pass-through bytes
@@ -27,6 +33,7 @@ struct Word {
     uint32_t key;  // into WordList::keys
     uint16_t keyLength;
     bool abbreviation;  // ends in an apostrophe, as "וכו'"
+    bool opens;         // the first word of its paragraph after the label
     int32_t lo;         // lowest stored code of the word's letters and points
     int32_t hi;         // one past the highest
     int32_t record;     // index into the record list of its article
@@ -43,6 +50,8 @@ void AddWords(const ArticleRecord& r, int32_t recordIndex, const uint8_t* articl
     const int32_t n = int32_t(r.length);
     const bool reversed = (r.flags & kRecordDisplayOrder) != 0;
     const int32_t textStart = int32_t(r.text - article);
+    // The word that opens the paragraph: the one after a hanging label.
+    const size_t opening = list->words.size() + (LabelLevel(r.second) > 0 ? 1 : 0);
     int32_t i = 0;
     while (i < n) {
         // Positions in reading order; at(i) is the stored index.
@@ -69,6 +78,7 @@ void AddWords(const ArticleRecord& r, int32_t recordIndex, const uint8_t* articl
         if (w.keyLength == 0) continue;  // punctuation alone is no word
         w.hash = hash;
         w.abbreviation = lastCode == kApostrophe;
+        w.opens = list->words.size() == opening;
         const int32_t a = at(first), b = at(last);
         w.lo = textStart + std::min(a, b);
         w.hi = textStart + std::max(a, b) + 1;
@@ -118,7 +128,6 @@ LinkResult BuildCommentaryLinks(const uint8_t* chapter, size_t chapterSize, cons
             AddWords(r, 0, commentary, &quote);
             int32_t needed = int32_t(quote.words.size());
             while (needed > 1 && quote.words[size_t(needed - 1)].abbreviation) --needed;
-            const int32_t least = std::min(needed, kLeastWords);
 
             int32_t best = 0, bestAt = -1;
             const int32_t count = int32_t(text.words.size());
@@ -131,13 +140,16 @@ LinkResult BuildCommentaryLinks(const uint8_t* chapter, size_t chapterSize, cons
                     while (k < needed && j + k < count && text.words[size_t(j + k)].record == record &&
                            SameWord(text, text.words[size_t(j + k)], quote, quote.words[size_t(k)]))
                         ++k;
+                    const bool opens = text.words[size_t(j)].opens;
+                    if (k < kLeastWords && !opens) continue;
+                    if (k < kStrongWords && record > cursor + kWeakReach) continue;
                     if (k > best) best = k, bestAt = j;
                 }
             }
             CommentaryLink link{};
             link.line = int32_t(r.offset);
             link.lineEnd = int32_t(r.offset + 2 + r.length);
-            if (best >= least && bestAt >= 0) {
+            if (bestAt >= 0) {
                 const Word& first = text.words[size_t(bestAt)];
                 const Word& last = text.words[size_t(bestAt + best - 1)];
                 cursor = first.record;

@@ -4,12 +4,16 @@
 // base letter, vowel points ignored) and punctuation is left out, so
 // "word," in the chapter holds the quoted "word".
 //
-// A quoted line links to the first paragraph, from the previous line's link
-// onward, that holds the longest leading run of its words: all of them, or
-// at least two (the line's own words run on past the quote in many lines).
-// Trailing abbreviation marks ending in an apostrophe ("וכו'") are not
-// needed. A line found nowhere keeps the previous line's paragraph, so the
-// links never run backwards through the chapter.
+// A quoted line links to the paragraph, from the previous line's link
+// onward, that holds the longest run of the line's leading words in a row;
+// on a tie the first. A run counts when it is two words or more, or one
+// word that opens its paragraph (after its label): a line's own words often
+// run on past the quote, and a single word turns up anywhere. A run of under three words
+// counts only within four paragraphs of the previous link, where a chance
+// match is less likely than a quote. Trailing abbreviation marks ending in
+// an apostrophe ("וכו'") are not needed. A line found nowhere keeps the
+// previous line's paragraph (the chapter's first record for the first
+// line), so the links never run backwards through the chapter.
 #pragma once
 #include <cstddef>
 #include <cstdint>
