@@ -49,7 +49,8 @@ void BM_LinkLongestPair(benchmark::State& state) {
     }
     const DecodedPair* longest = &pairs[0];
     for (const DecodedPair& p : pairs)
-        if (p.chapter.size() + p.comment.size() > longest->chapter.size() + longest->comment.size()) longest = &p;
+        if (p.chapter.size() + p.comment.size() > longest->chapter.size() + longest->comment.size())
+            longest = &p;
     CommentaryLinks links;
     for (auto _ : state) {
         BuildCommentaryLinks(longest->chapter.data(), longest->chapter.size(), longest->comment.data(),
@@ -73,7 +74,8 @@ void BM_LinkEveryPair(benchmark::State& state) {
     for (auto _ : state) {
         lines = 0;
         for (const DecodedPair& p : pairs) {
-            BuildCommentaryLinks(p.chapter.data(), p.chapter.size(), p.comment.data(), p.comment.size(), &links);
+            BuildCommentaryLinks(p.chapter.data(), p.chapter.size(), p.comment.data(), p.comment.size(),
+                                 &links);
             lines += links.links.size();
         }
         benchmark::DoNotOptimize(lines);
