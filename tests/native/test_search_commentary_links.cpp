@@ -32,6 +32,7 @@ struct Pair {
     std::vector<uint8_t> chapter, commentary;
     CommentaryLinks links;
 
+    Pair() = default;
     explicit Pair(const std::string& markup) {
         std::vector<kelvar_tools::SourceArticle> articles;
         std::string error;
@@ -313,13 +314,13 @@ TEST(CommentaryLinksSample, NearlyEveryQuotedLineLinksToTheParagraphItQuotes) {
 
     std::map<int, std::vector<Quoted>> byArticle;
     for (const Quoted& q : quoted) byArticle[q.commentary].push_back(q);
-    size_t right = 0, lines = 0, links = 0;
+    size_t right = 0, lines = 0, links = 0, nowhere = 0, twice = 0, twiceRight = 0, withoutLines = 0;
     for (int n = 2; n <= kLastArticle; n += 2) {
         uint32_t chapterLength = 0, commentLength = 0;
         uint8_t* chapter = Load(n - 1, &chapterLength);
         uint8_t* comment = Load(n, &commentLength);
         ASSERT_TRUE(chapter && comment) << n;
-        Pair pair("");
+        Pair pair;
         pair.chapter.assign(chapter, chapter + chapterLength + kArticleTailBytes);
         pair.commentary.assign(comment, comment + commentLength + kArticleTailBytes);
         PlainFree(chapter);
@@ -334,24 +335,44 @@ TEST(CommentaryLinksSample, NearlyEveryQuotedLineLinksToTheParagraphItQuotes) {
                       [&](const ArticleRecord& r) { lemmas += r.flags == kRecordQuotedLine; });
         ASSERT_EQ(int(got.links.size()), lemmas) << n;
         links += got.links.size();
-        for (size_t i = 1; i < got.links.size(); ++i) {
-            ASSERT_LE(got.links[i - 1].paragraph, got.links[i].paragraph) << n;
-            ASSERT_LT(got.links[i - 1].line, got.links[i].line) << n;
+        withoutLines += lemmas == 0;
+        for (size_t i = 0; i < got.links.size(); ++i) {
+            const CommentaryLink& l = got.links[i];
+            const int32_t before = i ? got.links[i - 1].paragraph : Pair::Offset(pair.chapter, 0);
+            ASSERT_LE(before, l.paragraph) << n;
+            if (i) {
+                ASSERT_LT(got.links[i - 1].line, l.line) << n;
+            }
+            // A line found nowhere keeps the previous line's paragraph.
+            if (l.words == 0) {
+                ASSERT_EQ(l.paragraph, before) << n << " line " << l.line;
+            }
+            nowhere += l.words == 0;
         }
+        std::map<int, int> quotes;
+        for (const Quoted& q : byArticle[n]) ++quotes[q.chapterRecord];
         for (const Quoted& q : byArticle[n]) {
             const int32_t line = Pair::Offset(pair.commentary, q.record);
             const CommentaryLink* l = LinkOfQuotedLine(got, line);
             ASSERT_NE(l, nullptr) << n << " record " << q.record;
             ++lines;
-            if (Pair::RecordIndex(pair.chapter, l->paragraph) == q.chapterRecord) ++right;
+            const bool hit = Pair::RecordIndex(pair.chapter, l->paragraph) == q.chapterRecord;
+            right += hit;
+            if (quotes[q.chapterRecord] > 1) ++twice, twiceRight += hit;
         }
     }
     UseDefaultResources();
     ASSERT_EQ(lines, quoted.size());
     const double share = double(right) / double(lines);
-    std::printf("links: %zu of %zu quoting lines to their paragraph (%.2f %%), %zu links\n", right, lines,
-                100.0 * share, links);
+    std::printf(
+        "links: %zu of %zu quoting lines to their paragraph (%.2f %%); %zu of %zu quoting a paragraph "
+        "quoted twice; %zu links, %zu found nowhere; %zu commentaries without quoted lines\n",
+        right, lines, 100.0 * share, twiceRight, twice, links, nowhere, withoutLines);
     EXPECT_GE(share, 0.95);
+    EXPECT_GE(double(twiceRight), 0.95 * double(twice));
+    EXPECT_GT(twice, 1000u);
+    EXPECT_GT(nowhere, 1000u);
+    EXPECT_GT(withoutLines, 0u);
 }
 
 }  // namespace
