@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> commentary(data + 2 + split, data + size);
 
     CommentaryLinks links;
-    Check(BuildCommentaryLinks(chapter.data(), chapter.size(), commentary.data(), commentary.size(), &links) ==
-          LinkResult::kDone);
+    Check(BuildCommentaryLinks(chapter.data(), chapter.size(), commentary.data(), commentary.size(),
+                               &links) == LinkResult::kDone);
     const auto paragraphs = Records(chapter);
     const auto lines = Records(commentary);
     for (size_t i = 0; i < links.links.size(); ++i) {

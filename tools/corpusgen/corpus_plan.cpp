@@ -754,8 +754,8 @@ bool Planner::Write(const std::string& outDir, Stats* stats, std::string* error)
         for (size_t i = 0; i < a.recs.size(); ++i) {
             const Rec& r = a.recs[i];
             if (r.kind != kLemma || r.quotes < 0) continue;
-            quotes += std::to_string(a.n) + "\t" + std::to_string(i) + "\t" + std::to_string(r.quotes) + "\t" +
-                      std::to_string(r.quotedWords) + "\n";
+            quotes += std::to_string(a.n) + "\t" + std::to_string(i) + "\t" + std::to_string(r.quotes) +
+                      "\t" + std::to_string(r.quotedWords) + "\n";
         }
     }
     std::ofstream q(fs::path(outDir) / kQuotedLinesFile, std::ios::binary);
