@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <winspool.h>
+
 #include "base/alloc.h"
 #include "base/message.h"
 #include "export/printer_blocks.h"
@@ -60,12 +62,23 @@ std::vector<uint8_t> StoredBytes(const PrintSettingsAccess& settings, const char
 // "DevNames" stored beside it when that names the same printer, or else one
 // made from the DEVMODE's own device name. Without DEVNAMES the dialog
 // takes the default printer whatever the DEVMODE says.
-void StoredPrinter(const PrintSettingsAccess& settings, HGLOBAL* devMode, HGLOBAL* devNames) {
+bool PrinterThere(const char16_t* device) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<wchar_t*>(W(device)), &printer, nullptr)) return false;
+    ClosePrinter(printer);
+    return true;
+}
+
+void StoredPrinter(const PrintSettingsAccess& settings, PrinterExistsFunction exists, HGLOBAL* devMode,
+                   HGLOBAL* devNames) {
     const std::vector<uint8_t> mode = StoredBytes(settings, kDevModeName);
     if (!DevModeUsable(mode.data(), mode.size())) return;
     std::vector<uint8_t> names = StoredBytes(settings, kDevNamesName);
     if (!DevNamesMatchDevMode(names.data(), names.size(), mode.data(), mode.size()))
         names = MakeDevNames(u"winspool", DevModeDeviceName(mode.data(), mode.size()), u"");
+    std::u16string device;
+    // A printer that is gone: the dialog takes the default one.
+    if (!DevNamesDeviceName(names.data(), names.size(), &device) || !exists(device.c_str())) return;
     *devMode = BlockFrom(mode.data(), mode.size());
     *devNames = *devMode && !names.empty() ? BlockFrom(names.data(), names.size()) : nullptr;
 }
@@ -236,7 +249,8 @@ HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, Prin
 
     // The dialog owns what it is given and hands back what it keeps, so it
     // gets copies of the run's blocks, never the blocks themselves.
-    StoredPrinter(settings, &psd.hDevMode, &psd.hDevNames);
+    StoredPrinter(settings, request.printerExists ? request.printerExists : PrinterThere, &psd.hDevMode,
+                  &psd.hDevNames);
     if (!psd.hDevMode && request.session) {
         psd.hDevMode = CopyOfBlock(request.session->devMode);
         psd.hDevNames = psd.hDevMode ? CopyOfBlock(request.session->devNames) : nullptr;

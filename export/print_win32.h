@@ -54,6 +54,7 @@ private:
 };
 
 using PageSetupFunction = BOOL(WINAPI*)(LPPAGESETUPDLGW);
+using PrinterExistsFunction = bool (*)(const char16_t* device);
 using DialogErrorFunction = DWORD(WINAPI*)();
 
 struct PrintRequest {
@@ -69,6 +70,9 @@ struct PrintRequest {
     // CommDlgExtendedError when null (tests put their own).
     PageSetupFunction pageSetup;
     DialogErrorFunction dialogError;
+    // Whether a stored printer is still there (OpenPrinterW when null): the
+    // dialog is not given one that is gone (it would not open under Wine).
+    PrinterExistsFunction printerExists;
 };
 
 constexpr const char16_t* kPrintDocumentName = u"Kelvaros";

@@ -137,6 +137,10 @@ BOOL WINAPI ScriptedPageSetup(LPPAGESETUPDLGW psd) {
 DWORD WINAPI ScriptedError() {
     return g_error;
 }
+// The printers "there": every name but those starting with "Gone".
+bool ScriptedPrinterExists(const char16_t* device) {
+    return std::u16string(device).rfind(u"Gone", 0) != 0;
+}
 
 class ExportPrintWin32 : public ::testing::Test {
 protected:
@@ -157,6 +161,7 @@ protected:
         request.session = &session;
         request.pageSetup = ScriptedPageSetup;
         request.dialogError = ScriptedError;
+        request.printerExists = ScriptedPrinterExists;
     }
     void TearDown() override { ReleasePrintSession(&session); }
 
@@ -246,6 +251,14 @@ TEST_F(ExportPrintWin32, StoredPrinterIsOfferedWithItsDevNames) {
     const Offer& made = g_offers.back();
     ASSERT_TRUE(DevNamesDeviceName(made.devNames.data(), made.devNames.size(), &device));
     EXPECT_EQ(device, u"PDF");
+    // A printer that is gone: the dialog gets neither block, so it takes
+    // the default printer.
+    g_blocks[u"DevMode"] = DevModeFor(L"Gone Printer");
+    g_blocks[u"DevNames"] = DevNamesFor(L"Gone Printer");
+    EXPECT_EQ(RunSetup(), nullptr);
+    EXPECT_TRUE(g_offers.back().devMode.empty());
+    EXPECT_TRUE(g_offers.back().devNames.empty());
+    g_blocks[u"DevMode"] = DevModeFor(L"PDF");
     // Stored for another printer: not offered with this DEVMODE.
     g_blocks[u"DevNames"] = DevNamesFor(L"Another Printer");
     EXPECT_EQ(RunSetup(), nullptr);
