@@ -8,7 +8,8 @@ offered and written back as the defaults. A second queue chosen through
 "Printer..." takes the job, and is still the printer after a restart. The
 commentary in David CLM (CFF outlines, which the PostScript driver cannot
 send as a font) prints all its pages with ink on them. A stored printer that
-no longer exists is dropped and the dialog asked again without it.
+no longer exists is dropped and the dialog asked again without it. Margins
+that leave no room for a line abort the job with one message.
 
 The test starts cupsd itself (unless one is running) and ends it by its PID;
 the queue it adds is removed again."""
@@ -340,6 +341,24 @@ def run(h, res, cups):
     pdf = new_pdf(before, cups) if m and m.endswith("result 0") else None
     if pdf:
         res.equal("the chapter's PDF has its pages", k.pdf_pages(pdf), int(m.split()[2]))
+
+    # Margins that leave no room for a line: the job is aborted, not ended
+    # short, and the user is told so in one box.
+    h.wine.reg_import({"PrintTop": 5800, "PrintBottom": 5800})
+    before = pdfs()
+    s, shown = page_setup(r, "Return")
+    box = k.wait_window(r"^Error Printing$", 20)
+    res.check("a job that cannot finish says so", box is not None)
+    if box:
+        time.sleep(0.3)
+        k.screenshot(box, os.path.join(h.out_dir, "aborted-box.png"))
+        k.activate(box)
+        k.xdotool("key", "Return")
+        res.check("in one box", k.window_gone(r"^Error Printing$", 5) and k.wait_window(r"^Error", 2) is None)
+    m = r.wait_marker("kelvar: printed", since=s, timeout=30)
+    res.equal("the job reports no page", m, "kelvar: printed 0 pages, result 2")
+    time.sleep(3)
+    res.check("and the aborted job prints nothing", not cups.jobs() and new_pdf(before, timeout=2) is None)
 
 
 if __name__ == "__main__":
