@@ -25,7 +25,8 @@ void* Lock(HGLOBAL block) {
     return g_calls.globalLock ? g_calls.globalLock(block) : GlobalLock(block);
 }
 HANDLE SetData(UINT format, HANDLE block) {
-    return g_calls.setClipboardData ? g_calls.setClipboardData(format, block) : SetClipboardData(format, block);
+    return g_calls.setClipboardData ? g_calls.setClipboardData(format, block)
+                                    : SetClipboardData(format, block);
 }
 
 // Another program may hold the clipboard for a moment.
@@ -54,8 +55,10 @@ void TellTooLarge(HWND owner) {
 const char16_t* CopyFailureText(int result, bool append) {
     switch (result) {
         case kCopyNoMemory:
-            return append ? u"There is not enough memory to append the article. The clipboard was left as it was."
-                          : u"There is not enough memory to copy the article. The clipboard was left as it was.";
+            return append
+                       ? u"There is not enough memory to append the article. The clipboard was left as it "
+                         u"was."
+                       : u"There is not enough memory to copy the article. The clipboard was left as it was.";
         case kCopyNotOpened:
             return append ? u"The clipboard is in use by another program. Nothing was appended."
                           : u"The clipboard is in use by another program. Nothing was copied.";

@@ -20,12 +20,12 @@ constexpr const wchar_t* kRtfFormatName = L"Rich Text Format";
 // What CopyPane and the put routines report.
 enum CopyResult {
     kCopyDone = 0,
-    kCopyNothing = 1,      // no article text
-    kCopyNoMemory = 2,     // a buffer or the global block could not be had
-    kCopyOverflow = 3,     // the rendering did not fit (the user was told)
-    kCopyNotOpened = 4,    // the clipboard would not open: nothing changed
-    kCopyOldTooLarge = 5,  // an append onto data beyond kMaxClipboardRead (the user was told)
-    kCopyNotSet = 6,       // the clipboard refused the block
+    kCopyNothing = 1,        // no article text
+    kCopyNoMemory = 2,       // a buffer or the global block could not be had
+    kCopyOverflow = 3,       // the rendering did not fit (the user was told)
+    kCopyNotOpened = 4,      // the clipboard would not open: nothing changed
+    kCopyOldTooLarge = 5,    // an append onto data beyond kMaxClipboardRead (the user was told)
+    kCopyNotSet = 6,         // the clipboard refused the block
     kCopyOldUnreadable = 7,  // an append onto data that could not be read: nothing changed
 };
 

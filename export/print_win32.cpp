@@ -243,8 +243,9 @@ HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, Prin
     for (int i = 0; i < 4; ++i)
         stored[i] = settings.readInt ? settings.readInt(kMarginNames[i], kDefaultPrintMarginValue)
                                      : kDefaultPrintMarginValue;
-    const PrintMargins offeredMargins = BoundPrintMargins(PrintMargins{stored[0], stored[1], stored[2], stored[3]},
-                                                          request.session ? request.session->paper : PaperSize{});
+    const PrintMargins offeredMargins =
+        BoundPrintMargins(PrintMargins{stored[0], stored[1], stored[2], stored[3]},
+                          request.session ? request.session->paper : PaperSize{});
     psd.rtMargin = RECT{offeredMargins.left, offeredMargins.top, offeredMargins.right, offeredMargins.bottom};
 
     // The dialog owns what it is given and hands back what it keeps, so it
@@ -296,7 +297,8 @@ HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, Prin
     const SIZE_T size = psd.hDevMode ? GlobalSize(psd.hDevMode) : 0;
     const auto* dm = static_cast<const uint8_t*>(size ? GlobalLock(psd.hDevMode) : nullptr);
     const std::u16string name = device.empty() && dm ? DevModeDeviceName(dm, size) : device;
-    if (!name.empty()) dc = CreateDCW(nullptr, W(name.c_str()), nullptr, reinterpret_cast<const DEVMODEW*>(dm));
+    if (!name.empty())
+        dc = CreateDCW(nullptr, W(name.c_str()), nullptr, reinterpret_cast<const DEVMODEW*>(dm));
     if (dm) GlobalUnlock(psd.hDevMode);
     if (!request.session) {
         FreeIfSet(&psd.hDevMode);
@@ -316,7 +318,8 @@ HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, Prin
         // Cancelled where the spooler asked for a file name: the user's answer.
         const DWORD why = GetLastError();
         DeleteDC(dc);
-        if (why != ERROR_CANCELLED && why != ERROR_PRINT_CANCELLED) Tell(request.owner, kStartDocText, kPrintErrorCaption);
+        if (why != ERROR_CANCELLED && why != ERROR_PRINT_CANCELLED)
+            Tell(request.owner, kStartDocText, kPrintErrorCaption);
         return nullptr;
     }
     if (StartPage(dc) <= 0) {
@@ -327,8 +330,8 @@ HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, Prin
     SetMapMode(dc, MM_TEXT);
 
     const RECT& m = psd.rtMargin;
-    const PrintMargins confirmed =
-        BoundPrintMargins(PrintMargins{m.left, m.top, m.right, m.bottom}, PaperSize{psd.ptPaperSize.x, psd.ptPaperSize.y});
+    const PrintMargins confirmed = BoundPrintMargins(PrintMargins{m.left, m.top, m.right, m.bottom},
+                                                     PaperSize{psd.ptPaperSize.x, psd.ptPaperSize.y});
     if (margins) *margins = confirmed;
     if (settings.writeDword) {
         settings.writeDword(u"PrintTop", static_cast<uint32_t>(confirmed.top));

@@ -150,8 +150,9 @@ RtfBlockPlan PlanRtfBlock(const uint8_t* old, uint32_t oldLength, uint32_t bodyL
         // Our own documents set \uc0 in their header; anything else may not.
         plan.foreign = !StartsWith(old, oldLength, kRtfHeader, kRtfHeaderLength);
     }
-    uint64_t size = plan.header ? kRtfHeaderLength
-                                : uint64_t(plan.keep) + (plan.foreign ? kRtfForeignSeparatorLength : kRtfSeparatorLength);
+    uint64_t size =
+        plan.header ? kRtfHeaderLength
+                    : uint64_t(plan.keep) + (plan.foreign ? kRtfForeignSeparatorLength : kRtfSeparatorLength);
     size += uint64_t(bodyLength) + (sizeof kRtfClosing - 1) + 1;
     plan.size = size > UINT32_MAX ? 0 : static_cast<uint32_t>(size);
     return plan;

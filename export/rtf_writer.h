@@ -58,10 +58,10 @@ char* RtfBody(const char16_t* units, uint32_t* length);
 // How the clipboard block is put together from what the clipboard held
 // (old, oldLength bytes up to its first 0) and a body of bodyLength bytes.
 struct RtfBlockPlan {
-    uint32_t keep;       // old bytes kept: trailing blanks and one closing brace dropped
-    bool header;         // no usable old RTF: a new document
-    bool foreign;        // old RTF of another program: kRtfForeignSeparator
-    uint32_t size;       // bytes of the block, its terminating 0 included; 0 = too large
+    uint32_t keep;  // old bytes kept: trailing blanks and one closing brace dropped
+    bool header;    // no usable old RTF: a new document
+    bool foreign;   // old RTF of another program: kRtfForeignSeparator
+    uint32_t size;  // bytes of the block, its terminating 0 included; 0 = too large
 };
 RtfBlockPlan PlanRtfBlock(const uint8_t* old, uint32_t oldLength, uint32_t bodyLength);
 // Writes the block (plan.size bytes, the last one 0) into out.

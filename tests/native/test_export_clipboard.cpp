@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "export/clipboard_text.h"
-#include "export/rtf_writer.h"
-#include "paint_test_support.h"
 #include "base/alloc.h"
 #include "base/message.h"
 #include "base/platform.h"
+#include "export/clipboard_text.h"
+#include "export/rtf_writer.h"
+#include "paint_test_support.h"
 
 namespace {
 

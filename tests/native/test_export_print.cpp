@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/alloc.h"
+#include "base/resources.h"
 #include "export/print_layout.h"
 #include "export/printer_blocks.h"
 #include "paint_test_support.h"
-#include "base/alloc.h"
 #include "store/article_store.h"
-#include "base/resources.h"
 
 namespace {
 
@@ -461,7 +461,8 @@ TEST(ExportPrinterBlocks, DevNamesAreMadeAndMatchedToTheirDevMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DevNamesMatchDevMode(c.names.data(), c.names.size(), c.mode.data(), c.mode.size()), c.match);
+        EXPECT_EQ(DevNamesMatchDevMode(c.names.data(), c.names.size(), c.mode.data(), c.mode.size()),
+                  c.match);
     }
     EXPECT_TRUE(MakeDevNames(u"", std::u16string(70000, u'P'), u"").empty());
 }
@@ -481,7 +482,10 @@ TEST(ExportPrinterBlocks, MarginsAreBoundedByHalfThePaper) {
         {"negative", {-1, -1000, 0, INT32_MIN}, kA4, {1000, 1000, 0, 1000}},
         {"the largest values", {INT32_MAX, 100000, INT32_MAX, 100000}, kA4, {1000, 1000, 1000, 1000}},
         {"across by the width, up by the height", {5000, 5000, 5000, 5000}, kA4, {1000, 5000, 1000, 5000}},
-        {"paper not known: the smallest common one", {4131, 5500, 4132, 5501}, {0, 0}, {4131, 5500, 1000, 1000}},
+        {"paper not known: the smallest common one",
+         {4131, 5500, 4132, 5501},
+         {0, 0},
+         {4131, 5500, 1000, 1000}},
         {"hostile paper", {100, 100, 100, 100}, {-5, INT32_MIN}, {100, 100, 100, 100}},
     };
     for (const auto& c : cases) {

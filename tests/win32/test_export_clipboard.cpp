@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
 #include "export/clipboard_text.h"
 #include "export/clipboard_win32.h"
 #include "export/rtf_writer.h"
-#include "base/alloc.h"
 #include "store/article_store.h"
-#include "base/message.h"
-#include "base/platform.h"
 
 namespace {
 
@@ -207,6 +207,9 @@ DWORD WINAPI HoldClipboard(void* arg) {
     return 0;
 }
 
+// Held by another program throughout, both the read and the write fail
+// here; the seam test below fails the read alone, which is what tells an
+// append that gives up from one that goes on as a copy.
 TEST_F(ExportClipboardWin32, ABusyClipboardKeepsWhatItHolds) {
     ASSERT_EQ(Copy(Article({kAlefBet}), kUnicode, false), kCopyDone);
     const std::string before = RawBlock(RtfFormat());
@@ -257,18 +260,48 @@ TEST_F(ExportClipboardWin32, EveryClipboardFailureIsToldAndAnAppendThatGaveUpCha
         bool kept;
     } cases[] = {
         // The read cannot open, the write could: an append must not go on as a copy.
-        {"the read of the old data cannot open", {OpenFailing, nullptr, nullptr, nullptr}, 1, 0,
-         kCopyNotOpened, u"The clipboard is in use by another program. Nothing was appended.", true},
-        {"the old data cannot be locked", {nullptr, nullptr, LockFailingNth, nullptr}, 0, 1, kCopyOldUnreadable,
-         u"What the clipboard holds could not be read. Nothing was appended.", true},
-        {"the new block cannot be locked", {nullptr, nullptr, LockFailingNth, nullptr}, 0, 2, kCopyNoMemory,
-         u"There is not enough memory to append the article. The clipboard was left as it was.", true},
-        {"no block to be had", {nullptr, AllocNothing, nullptr, nullptr}, 0, 0, kCopyNoMemory,
-         u"There is not enough memory to append the article. The clipboard was left as it was.", true},
-        {"the write cannot open", {OpenFailing, nullptr, nullptr, nullptr}, 2, 0, kCopyNotOpened,
-         u"The clipboard is in use by another program. Nothing was appended.", true},
-        {"the clipboard refuses the block", {nullptr, nullptr, nullptr, SetRefused}, 0, 0, kCopyNotSet,
-         u"The clipboard did not take the article. It may now be empty.", false},
+        {"the read of the old data cannot open",
+         {OpenFailing, nullptr, nullptr, nullptr},
+         1,
+         0,
+         kCopyNotOpened,
+         u"The clipboard is in use by another program. Nothing was appended.",
+         true},
+        {"the old data cannot be locked",
+         {nullptr, nullptr, LockFailingNth, nullptr},
+         0,
+         1,
+         kCopyOldUnreadable,
+         u"What the clipboard holds could not be read. Nothing was appended.",
+         true},
+        {"the new block cannot be locked",
+         {nullptr, nullptr, LockFailingNth, nullptr},
+         0,
+         2,
+         kCopyNoMemory,
+         u"There is not enough memory to append the article. The clipboard was left as it was.",
+         true},
+        {"no block to be had",
+         {nullptr, AllocNothing, nullptr, nullptr},
+         0,
+         0,
+         kCopyNoMemory,
+         u"There is not enough memory to append the article. The clipboard was left as it was.",
+         true},
+        {"the write cannot open",
+         {OpenFailing, nullptr, nullptr, nullptr},
+         2,
+         0,
+         kCopyNotOpened,
+         u"The clipboard is in use by another program. Nothing was appended.",
+         true},
+        {"the clipboard refuses the block",
+         {nullptr, nullptr, nullptr, SetRefused},
+         0,
+         0,
+         kCopyNotSet,
+         u"The clipboard did not take the article. It may now be empty.",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "export/print_win32.h"
-#include "export/printer_blocks.h"
 #include "base/alloc.h"
 #include "base/message.h"
 #include "base/platform.h"
+#include "export/print_win32.h"
+#include "export/printer_blocks.h"
 
 namespace {
 
@@ -432,7 +432,8 @@ TEST(PrinterSurface, FacesWithoutTrueTypeOutlinesGoDownAsTheSamePictureFilled) {
         if (glyphs) {
             uint16_t ids[3];
             int32_t x[3] = {250, 200, 150};
-            for (int i = 0; i < 3; ++i) ASSERT_TRUE(textSurface.GlyphIndexOf(u"\u05D0\u05D1\u05D2"[i], &ids[i]));
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(textSurface.GlyphIndexOf(u"\u05D0\u05D1\u05D2"[i], &ids[i]));
             EXPECT_TRUE(textSurface.DrawGlyphsAt(ids, x, 3, 20, cell));
             EXPECT_TRUE(outlineSurface.DrawGlyphsAt(ids, x, 3, 20, cell));
         } else {
