@@ -17,15 +17,18 @@ the queue it adds is removed again."""
 import glob
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import time
 
 import kelvar_e2e as k
 
-QUEUE = "Kelvar-Test-PDF-Printer-With-A-Long-Name"
+# Named for this run: the scheduler and cups-pdf's folder are the machine's,
+# and other trees may run this test at the same time.
+QUEUE = "Kelvar-Test-PDF-Printer-With-A-Long-Name-%d" % os.getpid()
 # Chosen in the printer dialog by typing its first letter.
-QUEUE2 = "Second-Kelvar-Test-Queue"
+QUEUE2 = "Second-Kelvar-Test-Queue-%d" % os.getpid()
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 # cups-pdf writes to "Out ${HOME}/PDF" of the job's user, the home in passwd.
 PDF_DIR = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
@@ -73,6 +76,17 @@ class Cups:
         code, out = k.run_quiet(["lpstat", "-o", QUEUE, QUEUE2], timeout=10)
         return out.decode("utf-8", "replace").strip()
 
+    def job_ids(self):
+        """The ids of every job our queues had, finished or not."""
+        code, out = k.run_quiet(["lpstat", "-W", "all", "-o", QUEUE, QUEUE2], timeout=10)
+        ids = set()
+        for line in out.decode("utf-8", "replace").splitlines():
+            name = line.split(" ", 1)[0]
+            for queue in (QUEUE, QUEUE2):
+                if name.startswith(queue + "-") and name[len(queue) + 1:].isdigit():
+                    ids.add(int(name[len(queue) + 1:]))
+        return ids
+
     def completed(self, queue):
         """How many jobs the queue has finished."""
         code, out = k.run_quiet(["lpstat", "-W", "completed", "-o", queue], timeout=10)
@@ -84,6 +98,10 @@ class Cups:
         k.run_quiet(["lpadmin", "-x", QUEUE2], timeout=30)
         if self.old_default:
             k.run_quiet(["lpadmin", "-d", self.old_default], timeout=30)
+        # Left running while another run's queues are on it.
+        code, out = k.run_quiet(["lpstat", "-v"], timeout=10)
+        if code == 0 and out.strip():
+            return
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -93,22 +111,38 @@ class Cups:
 
 
 def pdfs():
-    return {p: os.path.getmtime(p) for p in glob.glob(os.path.join(PDF_DIR, "*.pdf"))}
+    found = {}
+    for p in glob.glob(os.path.join(PDF_DIR, "*.pdf")):
+        try:
+            found[p] = os.path.getmtime(p)
+        except OSError:  # another run's, removed meanwhile
+            pass
+    return found
 
 
-def new_pdf(before, cups=None, timeout=60):
-    """The newest PDF that was not there before, once the queue is empty and
-    its size holds still."""
+def job_of(path):
+    """The job id in a cups-pdf file name ("<title>-job_<n>.pdf"), or None."""
+    m = re.search(r"job_(\d+)\.pdf$", path)
+    return int(m.group(1)) if m else None
+
+
+def new_pdf(before, cups, timeout=60):
+    """The newest PDF of one of our jobs that was not there before, once our
+    queues are empty and its size holds still."""
     deadline = time.monotonic() + timeout
-    while cups and cups.jobs() and time.monotonic() < deadline:
+    while cups.jobs() and time.monotonic() < deadline:
         time.sleep(0.3)
     while time.monotonic() < deadline:
-        fresh = [p for p, t in pdfs().items() if p not in before or t > before[p]]
+        ours = cups.job_ids()
+        fresh = [(t, p) for p, t in pdfs().items() if (p not in before or t > before[p]) and job_of(p) in ours]
         if fresh:
-            path = max(fresh, key=os.path.getmtime)
+            path = max(fresh)[1]
             size = -1
             while time.monotonic() < deadline:
-                now = os.path.getsize(path)
+                try:
+                    now = os.path.getsize(path)
+                except OSError:
+                    break
                 if now == size and now > 0:
                     return path
                 size = now
@@ -215,11 +249,16 @@ def body(h):
         cups.start()
         run(h, res, cups)
     finally:
+        # The PDFs are kept under the test's out dir; cups-pdf's own of our
+        # jobs go.
+        ours = cups.job_ids()
         cups.stop()
-        # The PDFs are kept under the test's out dir; cups-pdf's own go.
         for path in pdfs():
-            if path not in existing:
-                os.remove(path)
+            if path not in existing and job_of(path) in ours:
+                try:
+                    os.remove(path)
+                except OSError:
+                    pass
 
 
 def run(h, res, cups):
@@ -248,7 +287,7 @@ def run(h, res, cups):
     m = r.wait_marker("kelvar: printed", since=s, timeout=10)
     res.equal("Cancel starts no job", m, "kelvar: printed 0 pages, result 5")
     time.sleep(2)
-    res.check("Cancel prints nothing", not cups.jobs() and new_pdf(before, timeout=1) is None)
+    res.check("Cancel prints nothing", not cups.jobs() and new_pdf(before, cups, timeout=1) is None)
 
     # OK: every page.
     before = pdfs()
@@ -358,7 +397,7 @@ def run(h, res, cups):
     m = r.wait_marker("kelvar: printed", since=s, timeout=30)
     res.equal("the job reports no page", m, "kelvar: printed 0 pages, result 2")
     time.sleep(3)
-    res.check("and the aborted job prints nothing", not cups.jobs() and new_pdf(before, timeout=2) is None)
+    res.check("and the aborted job prints nothing", not cups.jobs() and new_pdf(before, cups, timeout=2) is None)
 
 
 if __name__ == "__main__":

@@ -233,7 +233,7 @@ TEST_F(ExportPrintWin32, StoredPrinterIsOfferedOnlyWhenItsSizesAgree) {
 }
 
 TEST_F(ExportPrintWin32, StoredPrinterIsOfferedWithItsDevNames) {
-    const std::wstring longName = L"Kelvar-Test-PDF-Printer-With-A-Long-Name";
+    const std::wstring longName = L"No-Such-Printer-With-A-Name-Over-31-Units";
     const std::vector<uint8_t> mode = DevModeFor(longName.c_str());
     const std::vector<uint8_t> names = DevNamesFor(longName);
     std::u16string device;
@@ -269,7 +269,7 @@ TEST_F(ExportPrintWin32, StoredPrinterIsOfferedWithItsDevNames) {
 }
 
 TEST_F(ExportPrintWin32, AcceptedPrinterIsStoredWithItsDevNamesAndOfferedAgain) {
-    const std::wstring longName = L"Kelvar-Test-PDF-Printer-With-A-Long-Name";
+    const std::wstring longName = L"No-Such-Printer-With-A-Name-Over-31-Units";
     g_answers = {{TRUE, 0, longName}};
     EXPECT_EQ(RunSetup(), nullptr);  // no such printer here
     g_messages.clear();
@@ -283,13 +283,13 @@ TEST_F(ExportPrintWin32, AcceptedPrinterIsStoredWithItsDevNamesAndOfferedAgain) 
     EXPECT_EQ(RunSetup(), nullptr);
     EXPECT_TRUE(g_offers.back().devNames.empty()) << "nothing stored, nothing kept";
     // Only the run's blocks: offered as copies.
-    g_answers = {{TRUE, 0, L"PDF"}, {FALSE, 0, L""}};
+    g_answers = {{TRUE, 0, L"No Such PDF"}, {FALSE, 0, L""}};
     EXPECT_EQ(RunSetup(), nullptr);
     g_messages.clear();
     g_blocks.clear();
     EXPECT_EQ(RunSetup(), nullptr);
-    EXPECT_EQ(g_offers.back().devMode, DevModeFor(L"PDF"));
-    EXPECT_EQ(g_offers.back().devNames, DevNamesFor(L"PDF"));
+    EXPECT_EQ(g_offers.back().devMode, DevModeFor(L"No Such PDF"));
+    EXPECT_EQ(g_offers.back().devNames, DevNamesFor(L"No Such PDF"));
 }
 
 TEST_F(ExportPrintWin32, HostileMarginsAreBoundedBeforeAndAfterTheDialog) {
