@@ -57,11 +57,7 @@ std::vector<uint8_t> StoredBytes(const PrintSettingsAccess& settings, const char
     return bytes;
 }
 
-// The stored printer as blocks for the dialog: the "DevMode" when its sizes
-// agree (a block that does not fit is dropped, not used), with the
-// "DevNames" stored beside it when that names the same printer, or else one
-// made from the DEVMODE's own device name. Without DEVNAMES the dialog
-// takes the default printer whatever the DEVMODE says.
+// Whether the spooler still knows the printer.
 bool PrinterThere(const char16_t* device) {
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<wchar_t*>(W(device)), &printer, nullptr)) return false;
@@ -69,6 +65,11 @@ bool PrinterThere(const char16_t* device) {
     return true;
 }
 
+// The stored printer as blocks for the dialog: the "DevMode" when its sizes
+// agree (a block that does not fit is dropped, not used), with the
+// "DevNames" stored beside it when that names the same printer, or else one
+// made from the DEVMODE's own device name. Without DEVNAMES the dialog
+// takes the default printer whatever the DEVMODE says.
 void StoredPrinter(const PrintSettingsAccess& settings, PrinterExistsFunction exists, HGLOBAL* devMode,
                    HGLOBAL* devNames) {
     const std::vector<uint8_t> mode = StoredBytes(settings, kDevModeName);
