@@ -12,6 +12,7 @@
 #include "search/search_walk.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
+#include "settings/stored_values.h"
 #include "store/article_store.h"
 #include "view/gdi_surface_win32.h"
 #include "view/line_geometry.h"
@@ -267,16 +268,16 @@ void SavePlacement(HWND window) {
     placement.length = sizeof placement;
     if (!GetWindowPlacement(window, &placement)) return;
     const RECT& r = placement.rcNormalPosition;
-    WriteSettingDword(u"FindAllLeft", uint32_t(r.left));
-    WriteSettingDword(u"FindAllTop", uint32_t(r.top));
-    WriteSettingDword(u"FindAllWidth", uint32_t(r.right - r.left));
-    WriteSettingDword(u"FindAllHeight", uint32_t(r.bottom - r.top));
+    WriteStoredDword(StoredId::FindAllLeft, uint32_t(r.left));
+    WriteStoredDword(StoredId::FindAllTop, uint32_t(r.top));
+    WriteStoredDword(StoredId::FindAllWidth, uint32_t(r.right - r.left));
+    WriteStoredDword(StoredId::FindAllHeight, uint32_t(r.bottom - r.top));
 }
 
 // The stored place when it can be used, else centred on the main window.
 RECT InitialPlacement(HWND owner) {
-    const int32_t left = ReadSettingInt(u"FindAllLeft", 0), top = ReadSettingInt(u"FindAllTop", 0);
-    const int32_t width = ReadSettingInt(u"FindAllWidth", 0), height = ReadSettingInt(u"FindAllHeight", 0);
+    const int32_t left = LoadStoredInt(StoredId::FindAllLeft), top = LoadStoredInt(StoredId::FindAllTop);
+    const int32_t width = LoadStoredInt(StoredId::FindAllWidth), height = LoadStoredInt(StoredId::FindAllHeight);
     const Placement p = CheckPlacementOnScreen(left, top, width, height, SW_SHOWNORMAL, SW_SHOWNORMAL);
     if (p.move) return RECT{p.left, p.top, p.left + p.width, p.top + p.height};
     RECT main{};

@@ -40,12 +40,6 @@ bool PlatformRefused() {
     return info.dwPlatformId < VER_PLATFORM_WIN32_NT;
 }
 
-// A gutter that would leave a pane without a line is replaced by the
-// default (it is never written, so it is checked at every start).
-int32_t UsableGutter(int32_t gutter) {
-    return UsableGutterWidth(gutter) ? gutter : kDefaultGutter;
-}
-
 void CreateReaderToolbar(ReaderWindow& reader, HWND mainWindow) {
     static const struct {
         int image;
@@ -246,7 +240,7 @@ int ReaderMain(HINSTANCE instance, int showCommand) {
         ShowMessage(box);
         return kRefusedExitCode;
     }
-    reader.session.gutter = UsableGutter(ReadGutter());
+    reader.session.gutter = ReadGutter();  // mended when unusable
     HWND window = StartReader(reader, showCommand);
     if (!window) return 0;
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_READER_ACCEL));

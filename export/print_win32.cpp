@@ -13,9 +13,6 @@
 
 namespace {
 
-const char16_t* const kMarginNames[4] = {u"PrintLeft", u"PrintTop", u"PrintRight", u"PrintBottom"};
-constexpr const char16_t* kDevModeName = u"DevMode";
-constexpr const char16_t* kDevNamesName = u"DevNames";
 constexpr const char16_t* kPrintErrorCaption = u"Error Printing";
 constexpr const char16_t* kJobLeftOpenText =
     u"The last print job did not finish. It was cancelled, and nothing of it is printed.";
@@ -242,7 +239,7 @@ HDC PrinterSetup(const PrintRequest& request, const char16_t* documentName, Prin
     psd.Flags = PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES | PSD_NOWARNING;
     int32_t stored[4];
     for (int i = 0; i < 4; ++i)
-        stored[i] = settings.readInt ? settings.readInt(kMarginNames[i], kDefaultPrintMarginValue)
+        stored[i] = settings.readInt ? settings.readInt(kPrintMarginNames[i], kDefaultPrintMarginValue)
                                      : kDefaultPrintMarginValue;
     const PrintMargins offeredMargins =
         BoundPrintMargins(PrintMargins{stored[0], stored[1], stored[2], stored[3]},

@@ -10,6 +10,12 @@
 
 #include "export/print_layout.h"
 
+// The printer's stored values: the margins (left, top, right, bottom, in
+// thousandths of an inch) and the chosen printer's blocks.
+inline constexpr const char16_t* kPrintMarginNames[4] = {u"PrintLeft", u"PrintTop", u"PrintRight", u"PrintBottom"};
+inline constexpr const char16_t* kDevModeName = u"DevMode";
+inline constexpr const char16_t* kDevNamesName = u"DevNames";
+
 // DEVMODEW: dmDeviceName (32 units) at 0, dmSize at 68, dmDriverExtra at 70,
 // dmFields at 72.
 constexpr size_t kDevModeNameUnits = 32;

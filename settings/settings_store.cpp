@@ -5,10 +5,9 @@
 #include "base/alloc.h"
 #include "settings/settings_backend.h"
 #include "settings/stored_checks.h"
+#include "settings/stored_values.h"
 
 namespace {
-constexpr const char16_t* kRunStateName = u"Running";
-
 // The key path below the test prefix, if one is set. False when too long.
 bool ComposePath(const char16_t* path, char16_t (&out)[kMaxKeyPath + 1]) {
     if (!path) return false;
@@ -88,7 +87,7 @@ int SetValue(const char16_t* name, uint32_t type, const void* data, uint32_t siz
 // choice of the font dialog.
 void ReadFaceName(char16_t (&faceName)[32]) {
     uint32_t size = 0, type = 0;
-    uint8_t* data = ReadData(kProductKey, u"FontName", 2, &size, &type);
+    uint8_t* data = ReadData(kProductKey, StoredName(StoredId::FontName), 2, &size, &type);
     if (!data) return;
     const char16_t* face = reinterpret_cast<const char16_t*>(data);
     const uint32_t units = size / 2;
@@ -223,44 +222,28 @@ int WriteSettingBlock(const char16_t* name, const void* bytes, uint32_t size) {
 }
 
 int32_t ReadGutter() {
-    return ReadRegistryInt(kMakerKey, u"SurroundingGutter", kDefaultGutter);
+    return LoadStoredInt(StoredId::SurroundingGutter);
 }
 
 StoredSettings DefaultSettings() {
     StoredSettings values{};
-    values.font.displayBase = kDefaultFontAsciiBase;
-    values.flags = kDefaultFlags;
-    values.bottomSection = kDefaultBottomSection;
+    values.font.displayBase = StoredValueOf(StoredId::FontAsciiBase).defaultValue;
+    values.flags = static_cast<uint32_t>(StoredValueOf(StoredId::Flags).defaultValue);
+    values.bottomSection = StoredValueOf(StoredId::BottomSection).defaultValue;
     return values;
 }
 
 StoredSettings LoadSettings() {
     StoredSettings r = DefaultSettings();
-
     ReadFaceName(r.font.faceName);
-
-    CopySettingText(u"SearchString", r.searchString, kSearchStringBytes);
-
-    r.font.size = ReadSettingInt(u"FontSize", 0);
-    if (!UsableFontSize(r.font.size)) {
-        r.font.size = 0;
-        r.fontSizeRepaired = true;
-    }
-    r.font.displayBase = ReadSettingInt(u"FontAsciiBase", kDefaultFontAsciiBase);
-    if (!UsableDisplayBase(r.font.displayBase)) r.font.displayBase = kDefaultFontAsciiBase;
-    r.lastPosition = static_cast<uint16_t>(ReadSettingInt(u"LastPosition", 0));
-    r.flags = static_cast<uint32_t>(ReadSettingInt(u"Flags", static_cast<int32_t>(kDefaultFlags)));
-    // With neither bit of the scroll-bar byte set the bars never follow their
-    // panes, and no command sets them again: that field takes its default.
-    if ((r.flags & kFlagScrollBarsOn) == 0)
-        r.flags = (r.flags & ~kFlagScrollBarField) | (kDefaultFlags & kFlagScrollBarField);
-    r.lesson = static_cast<uint16_t>(ReadSettingInt(u"Lesson", 0));
-    // An even number is a commentary: the upper pane shows its chapter.
-    if (r.lesson != 0 && (r.lesson & 1) == 0) --r.lesson;
-
-    r.bottomSection = ReadSettingInt(u"BottomSection", kDefaultBottomSection);
-    if (!UsableBottomSection(r.bottomSection)) r.bottomSection = kDefaultBottomSection;
-    r.bottomLastPosition = static_cast<uint16_t>(ReadSettingInt(u"BottomSectionLastPosition", 0));
+    CopySettingText(StoredName(StoredId::SearchString), r.searchString, kSearchStringBytes);
+    r.font.size = LoadStoredInt(StoredId::FontSize, &r.fontSizeRepaired);
+    r.font.displayBase = LoadStoredInt(StoredId::FontAsciiBase);
+    r.lastPosition = static_cast<uint16_t>(LoadStoredInt(StoredId::LastPosition));
+    r.flags = static_cast<uint32_t>(LoadStoredInt(StoredId::Flags));
+    r.lesson = static_cast<uint16_t>(LoadStoredInt(StoredId::Lesson));
+    r.bottomSection = LoadStoredInt(StoredId::BottomSection);
+    r.bottomLastPosition = static_cast<uint16_t>(LoadStoredInt(StoredId::BottomSectionLastPosition));
     r.hasLastPosition = true;
     r.hasBottomLastPosition = true;
     return r;
@@ -270,33 +253,32 @@ void SaveSettings(const StoredSettings& r) {
     uint8_t search[kSearchStringBytes];
     std::memcpy(search, r.searchString, sizeof search);
     search[kSearchStringBytes - 1] = 0;
-    if (search[0]) WriteSettingText(u"SearchString", search);
+    if (search[0]) WriteSettingText(StoredName(StoredId::SearchString), search);
 
     char16_t face[32];
     std::memcpy(face, r.font.faceName, sizeof face);
     face[31] = 0;
-    if (face[0]) WriteSettingString(u"FontName", face);
+    if (face[0]) WriteSettingString(StoredName(StoredId::FontName), face);
 
     if (r.font.size != 0 || r.fontSizeRepaired)
-        WriteSettingDword(u"FontSize", static_cast<uint32_t>(r.font.size));
+        WriteStoredDword(StoredId::FontSize, static_cast<uint32_t>(r.font.size));
     if (r.font.displayBase != 0)
-        WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(r.font.displayBase));
+        WriteStoredDword(StoredId::FontAsciiBase, static_cast<uint32_t>(r.font.displayBase));
 
-    if (r.hasLastPosition) WriteSettingDword(u"LastPosition", r.lastPosition);
-    WriteSettingDword(u"Flags", r.flags);
-    if (r.lesson != 0) WriteSettingDword(u"Lesson", r.lesson);
-    WriteSettingDword(u"BottomSection", static_cast<uint32_t>(r.bottomSection));
-    if (r.hasBottomLastPosition) WriteSettingDword(u"BottomSectionLastPosition", r.bottomLastPosition);
+    if (r.hasLastPosition) WriteStoredDword(StoredId::LastPosition, r.lastPosition);
+    WriteStoredDword(StoredId::Flags, r.flags);
+    if (r.lesson != 0) WriteStoredDword(StoredId::Lesson, r.lesson);
+    WriteStoredDword(StoredId::BottomSection, static_cast<uint32_t>(r.bottomSection));
+    if (r.hasBottomLastPosition) WriteStoredDword(StoredId::BottomSectionLastPosition, r.bottomLastPosition);
     WriteRunState(kRunEnded);
 }
 
 void WriteRunState(uint32_t state) {
-    WriteSettingDword(kRunStateName, state);
+    WriteStoredDword(StoredId::Running, state);
 }
 
 bool FallBackAfterUnfinishedRun(StoredSettings* values) {
-    const bool unfinished =
-        ReadSettingInt(kRunStateName, static_cast<int32_t>(kRunEnded)) != static_cast<int32_t>(kRunEnded);
+    const bool unfinished = LoadStoredInt(StoredId::Running) != static_cast<int32_t>(kRunEnded);
     if (unfinished && values) {
         values->font = DefaultSettings().font;
         values->fontSizeRepaired = true;

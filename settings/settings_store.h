@@ -77,7 +77,8 @@ int WriteSettingBlock(const char16_t* name, const void* bytes, uint32_t size);
 
 // --- the reader's settings ---
 
-// "SurroundingGutter" under the maker key, default 10. Read by start-up.
+// "SurroundingGutter" under the maker key, default 10, the default also for
+// one that would leave a pane without a line. Read by start-up.
 int32_t ReadGutter();
 
 // Every value of the product key that is loaded at start-up and saved at

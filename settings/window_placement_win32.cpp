@@ -3,6 +3,7 @@
 
 #include "settings/settings_store.h"
 #include "settings/stored_checks.h"
+#include "settings/stored_values.h"
 #include "settings/settings_win32.h"
 
 void SaveWindowPlacement(HWND window) {
@@ -29,11 +30,11 @@ void SaveWindowPlacement(HWND window) {
         show = SW_SHOWNORMAL;
     }
 
-    WriteSettingDword(u"Top", static_cast<uint32_t>(top));
-    WriteSettingDword(u"Left", static_cast<uint32_t>(left));
-    WriteSettingDword(u"Width", static_cast<uint32_t>(normal.right - normal.left));
-    WriteSettingDword(u"Height", static_cast<uint32_t>(normal.bottom - normal.top));
-    WriteSettingDword(u"showCmd", show);
+    WriteStoredDword(StoredId::Top, static_cast<uint32_t>(top));
+    WriteStoredDword(StoredId::Left, static_cast<uint32_t>(left));
+    WriteStoredDword(StoredId::Width, static_cast<uint32_t>(normal.right - normal.left));
+    WriteStoredDword(StoredId::Height, static_cast<uint32_t>(normal.bottom - normal.top));
+    WriteStoredDword(StoredId::ShowCommand, show);
 }
 
 namespace {
@@ -66,11 +67,11 @@ Placement CheckPlacementOnScreen(int32_t left, int32_t top, int32_t width, int32
 }
 
 void RestoreWindowPlacement(HWND window, int defaultShow) {
-    int32_t top = ReadSettingInt(u"Top", 0);
-    int32_t left = ReadSettingInt(u"Left", 0);
-    int32_t width = ReadSettingInt(u"Width", 0);
-    int32_t height = ReadSettingInt(u"Height", 0);
-    int32_t show = ReadSettingInt(u"showCmd", defaultShow);
+    int32_t top = LoadStoredInt(StoredId::Top);
+    int32_t left = LoadStoredInt(StoredId::Left);
+    int32_t width = LoadStoredInt(StoredId::Width);
+    int32_t height = LoadStoredInt(StoredId::Height);
+    int32_t show = LoadStoredInt(StoredId::ShowCommand, defaultShow);
 
     Placement p = CheckPlacementOnScreen(left, top, width, height, show, defaultShow);
     if (p.move)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "settings/settings_backend.h"
 #include "settings/settings_store.h"
 #include "settings/stored_checks.h"
+#include "settings/stored_values.h"
 #include "base/site.h"
 #include "base/message.h"
 #include "base/platform.h"
@@ -586,6 +588,30 @@ TEST(StoredChecks, GutterAndPlacement) {
             EXPECT_EQ(p.width, c.movedWidth ? c.movedWidth : c.width);
             EXPECT_EQ(p.height, c.movedHeight ? c.movedHeight : c.height);
         }
+    }
+}
+
+TEST(StoredValuesTest, EachValueIsNamedOnceAndItsDefaultIsUsable) {
+    std::set<std::pair<int, std::u16string>> names;
+    for (int i = 0; i < kStoredValueCount; ++i) {
+        const StoredValue& v = kStoredValues[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<int>(v.id), i);  // the table is indexed by id
+        ASSERT_NE(v.name, nullptr);
+        EXPECT_TRUE(names.insert({static_cast<int>(v.key), std::u16string(v.name)}).second);
+        if (v.repair) EXPECT_EQ(v.repair(v.defaultValue), v.defaultValue);
+    }
+}
+
+TEST_F(SettingsTest, AnUnusableGutterIsTheDefaultAtEveryStart) {
+    const char16_t* maker = kMakerKey;
+    for (uint32_t stored : {0u, 10u, 100u}) {
+        reg.PutDword(maker, u"SurroundingGutter", stored);
+        EXPECT_EQ(ReadGutter(), int32_t(stored));
+    }
+    for (uint32_t stored : {1000u, 0xFFFFFFFFu, 100000u}) {
+        reg.PutDword(maker, u"SurroundingGutter", stored);
+        EXPECT_EQ(ReadGutter(), kDefaultGutter) << stored;
     }
 }
 
