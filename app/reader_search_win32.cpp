@@ -28,7 +28,10 @@ ReaderWindow& Of(void* context) {
 ArticleFoldCache* Cache(ReaderWindow& reader) {
     if (!reader.searchCache) {
         reader.searchCache = new (std::nothrow) ArticleFoldCache;
-        if (reader.searchCache) std::memset(reader.searchCache, 0, sizeof *reader.searchCache);
+        if (reader.searchCache) {
+            std::memset(reader.searchCache, 0, sizeof *reader.searchCache);
+            reader.searchCache->fillLoader = LoadArticleQuietly;
+        }
     }
     return reader.searchCache;
 }
@@ -40,7 +43,6 @@ int RunFromDialog(void* context, HWND owner) {
 int FindAllFromDialog(void* context, HWND owner) {
     return RunFindAll(*static_cast<ReaderWindow*>(context), owner);
 }
-
 
 // The walk's view of the window's session, its hooks acting on the window.
 SearchContext ContextOf(ReaderWindow& reader, SearchJoin& join, HWND owner) {

@@ -243,6 +243,8 @@ int RunSearch(SearchContext* c) {
         }
     }
 
+    // Workers fold the articles ahead of the walk, when the cache has them.
+    FoldCacheBeginFill(c->cache, start + 1, pattern);
     // One full round at most: a start outside 1..1050 (a stored value) is
     // never met again.
     int32_t i = start;
@@ -260,7 +262,14 @@ int RunSearch(SearchContext* c) {
             FoldCacheMarkUnusable(c->cache, i);
             continue;
         }
-        if (known == FoldAnswer::kUnknown) FoldCacheStore(c->cache, i, text);
+        if (known == FoldAnswer::kUnknown) {
+            FoldCacheStore(c->cache, i, text);
+            // Once folded, the cache tells a miss sooner than the matcher.
+            if (FoldCacheLookup(c->cache, i, pattern) == FoldAnswer::kNoHit) {
+                PlainFree(text);
+                continue;
+            }
+        }
         const int32_t r = FindInArticle(text, 0, pattern, &length);
         if (r == kFindNoMemory) {
             PlainFree(text);
