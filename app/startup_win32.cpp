@@ -5,16 +5,17 @@
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
+#include "app/reader_search_win32.h"
 #include "app/reader_window_win32.h"
 #include "app/trace_win32.h"
+#include "base/message.h"
+#include "base/site.h"
 #include "dialogs/font_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "resources/image_ids.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
 #include "settings/stored_checks.h"
-#include "base/site.h"
-#include "base/message.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ void CreateReaderToolbar(ReaderWindow& reader, HWND mainWindow) {
         buttons[i].fsState = TBSTATE_ENABLED;
         buttons[i].fsStyle = TBSTYLE_BUTTON;
     }
-    reader.toolbar = CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE, IDC_READER_TOOLBAR, 6, reader.instance,
-                                       IDB_TOOLBAR, buttons, 6, 16, 16, 16, 16, sizeof(TBBUTTON));
+    reader.toolbar =
+        CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE, IDC_READER_TOOLBAR, 6, reader.instance,
+                        IDB_TOOLBAR, buttons, 6, 16, 16, 16, 16, sizeof(TBBUTTON));
 }
 
 void LoadMarkers(ReaderWindow& reader) {
@@ -184,5 +186,8 @@ int ReaderMain(HINSTANCE instance, int showCommand) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     TraceMarker("ready %ld %ld", static_cast<long>(origin.x), static_cast<long>(origin.y));
+    // Worker threads fold the text for searching while the reader waits for
+    // its first key: a search typed a moment later finds it folded.
+    FoldCacheBeginFill(ReaderSearchCache(reader), reader.session.lesson + 1);
     return static_cast<int>(RunMessageLoop(accelerators));
 }
