@@ -44,6 +44,7 @@ int FindAllFromDialog(void* context, HWND owner) {
     return RunFindAll(*static_cast<ReaderWindow*>(context), owner);
 }
 
+
 // The walk's view of the window's session, its hooks acting on the window.
 SearchContext ContextOf(ReaderWindow& reader, SearchJoin& join, HWND owner) {
     ReaderSession& s = reader.session;

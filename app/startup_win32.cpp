@@ -8,14 +8,14 @@
 #include "app/reader_search_win32.h"
 #include "app/reader_window_win32.h"
 #include "app/trace_win32.h"
-#include "base/message.h"
-#include "base/site.h"
 #include "dialogs/font_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "resources/image_ids.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
 #include "settings/stored_checks.h"
+#include "base/site.h"
+#include "base/message.h"
 
 namespace {
 
@@ -62,9 +62,8 @@ void CreateReaderToolbar(ReaderWindow& reader, HWND mainWindow) {
         buttons[i].fsState = TBSTATE_ENABLED;
         buttons[i].fsStyle = TBSTYLE_BUTTON;
     }
-    reader.toolbar =
-        CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE, IDC_READER_TOOLBAR, 6, reader.instance,
-                        IDB_TOOLBAR, buttons, 6, 16, 16, 16, 16, sizeof(TBBUTTON));
+    reader.toolbar = CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE, IDC_READER_TOOLBAR, 6, reader.instance,
+                                       IDB_TOOLBAR, buttons, 6, 16, 16, 16, 16, sizeof(TBBUTTON));
 }
 
 void LoadMarkers(ReaderWindow& reader) {

@@ -158,4 +158,18 @@ TEST_F(LoadArticleTest, ShortStreamShowsTheMessage) {
     EXPECT_EQ(Messages()[0].text, u"UnCompress() buffer error!");
 }
 
+// The workers' load: the same buffer, but a stream that does not decode
+// shows nothing (the window thread's own load of it does).
+TEST_F(LoadArticleTest, QuietLoadShowsNoMessage) {
+    UseResourceFixtures(
+        {{1001, MakeResource({'a', 'b'}, 3)}, {1002, MakeResource(kPacked, uint16_t(kText.size()))}});
+    EXPECT_EQ(LoadArticleQuietly(1), nullptr);
+    EXPECT_EQ(LoadArticleQuietly(3), nullptr);
+    uint8_t* article = LoadArticleQuietly(2);
+    ASSERT_NE(article, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(article), kText.size() + 3), kText + std::string(3, '\0'));
+    PlainFree(article);
+    EXPECT_TRUE(Messages().empty());
+}
+
 }  // namespace
