@@ -20,9 +20,9 @@ struct FoldFill {
     FoldLoader load = nullptr;
     std::atomic<bool> stop{false};
     std::atomic<int32_t> next{0};
-    std::atomic<int32_t> end{0};  // the window thread, while it waits, takes from here down
-    std::atomic<int32_t> running{0};
-    bool waitsOver = false;  // the window thread's: a wait ran out
+    std::atomic<int32_t> end{0};       // the window thread, while it waits, takes from here down
+    std::atomic<bool> running{false};  // until the last worker has ended
+    bool waitsOver = false;            // the window thread's: a wait ran out
     // The pattern of the search that began the fill, and for each article
     // the workers folded what it answers (0: not yet), set before the
     // article's state.
@@ -30,8 +30,9 @@ struct FoldFill {
     uint8_t answer[kLastArticle + 1] = {};
     int32_t count = 0;
     int32_t order[kLastArticle];
-    int32_t started = 0;
-    std::thread workers[kMaxFoldWorkers];
+    int32_t wanted = 0;                       // workers
+    std::thread first;                        // worker 0, the window thread's
+    std::thread others[kMaxFoldWorkers - 1];  // worker k at k - 1, its parent's
 };
 
 namespace {
@@ -205,7 +206,27 @@ void RunWorker(FoldFill* fill) {
         if (Claim(cache, n) && !FoldClaimed(fill, n, scratch)) break;
     }
     PlainFree(scratch);
-    fill->running.fetch_sub(1, std::memory_order_release);
+}
+
+// Worker `index` starts workers 2 * index + 1 and 2 * index + 2 and ends
+// after them: the window thread starts and joins one thread only (starting
+// one takes some milliseconds under some systems), and all are at work after
+// a few starts.
+void RunWorkerTree(FoldFill* fill, int32_t index) {
+    int32_t children[2];
+    int32_t started = 0;
+    for (int32_t child = 2 * index + 1; child <= 2 * index + 2 && child < fill->wanted; ++child) {
+        if (fill->stop.load(std::memory_order_relaxed)) break;
+        try {
+            fill->others[child - 1] = std::thread(RunWorkerTree, fill, child);
+            children[started++] = child;
+        } catch (...) {
+            break;  // no more threads to be had: fewer workers
+        }
+    }
+    RunWorker(fill);
+    for (int32_t k = 0; k < started; ++k) fill->others[children[k] - 1].join();
+    if (index == 0) fill->running.store(false, std::memory_order_release);
 }
 
 int32_t WorkerCount(const ArticleFoldCache* cache) {
@@ -264,14 +285,14 @@ void ResetFoldCache(ArticleFoldCache* cache) {
 }
 
 bool FoldCacheFilling(const ArticleFoldCache* cache) {
-    return cache && cache->fill && cache->fill->running.load(std::memory_order_acquire) > 0;
+    return cache && cache->fill && cache->fill->running.load(std::memory_order_acquire);
 }
 
 void FoldCacheStopFill(ArticleFoldCache* cache) {
     if (!cache || !cache->fill) return;
     FoldFill* fill = cache->fill;
     fill->stop.store(true, std::memory_order_relaxed);
-    for (int32_t k = 0; k < fill->started; ++k) fill->workers[k].join();
+    if (fill->first.joinable()) fill->first.join();
     cache->fill = nullptr;
     delete fill;
 }
@@ -299,18 +320,15 @@ void FoldCacheBeginFill(ArticleFoldCache* cache, int32_t from, const uint8_t* pa
         return;
     }
     fill->end.store(fill->count, std::memory_order_relaxed);
-    cache->fill = fill;
-    for (int32_t k = 0; k < workers && k < fill->count; ++k) {
-        fill->running.fetch_add(1, std::memory_order_relaxed);
-        try {
-            fill->workers[k] = std::thread(RunWorker, fill);
-            ++fill->started;
-        } catch (...) {
-            // No thread to be had: fewer workers, or the walk alone.
-            fill->running.fetch_sub(1, std::memory_order_relaxed);
-            break;
-        }
+    fill->wanted = workers < fill->count ? workers : fill->count;
+    fill->running.store(true, std::memory_order_relaxed);
+    try {
+        fill->first = std::thread(RunWorkerTree, fill, 0);
+    } catch (...) {
+        delete fill;  // no thread to be had: the walk alone
+        return;
     }
+    cache->fill = fill;
 }
 
 namespace {
