@@ -333,6 +333,35 @@ void FoldCacheBeginFill(ArticleFoldCache* cache, int32_t from, const uint8_t* pa
 
 namespace {
 
+// The first q in [p, end) holding key, with prev (unless negative) just
+// before it; p[-1] must be readable. Eight codes at a time: most of the
+// folded text is passed over without a byte compare.
+const uint8_t* NextCandidate(const uint8_t* p, const uint8_t* end, uint8_t key, int32_t prev) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t keys = kOnes * key;
+    const uint64_t prevs = kOnes * uint8_t(prev < 0 ? 0 : prev);
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t x = w ^ keys;
+        // A flag at every byte equal to key (and, after a borrow, at some
+        // others): the bytes are checked one by one below.
+        uint64_t flags = (x - kOnes) & ~x & kHigh;
+        if (flags && prev >= 0) {
+            std::memcpy(&w, p - 1, 8);
+            const uint64_t y = w ^ prevs;
+            flags &= (y - kOnes) & ~y & kHigh;
+        }
+        if (!flags) continue;
+        for (int k = 0; k < 8; ++k)
+            if (p[k] == key && (prev < 0 || p[k - 1] == prev)) return p + k;
+    }
+    for (; p < end; ++p)
+        if (*p == key && (prev < 0 || p[-1] == prev)) return p;
+    return nullptr;
+}
+
 // The answer of a folded article's codes s[0..size) for pattern.
 FoldAnswer FoldedAnswer(const uint8_t* s, uint32_t size, const uint8_t* pattern) {
     const int32_t m = SearchStringLength(pattern);
@@ -346,9 +375,12 @@ FoldAnswer FoldedAnswer(const uint8_t* s, uint32_t size, const uint8_t* pattern)
     bool star = false;
     for (int32_t i = 1; i < m - 1; ++i) star = star || pf[i] == kSearchStar;
     if (!star) {
-        // Without a star inside, candidates may be tried in any order.
+        // Without a star inside, candidates may be tried in any order; a
+        // plain code before the last narrows them to the pairs.
+        const uint8_t before = m >= 2 ? pf[m - 2] : 0;
+        const int32_t prev = before != 0 && before != kSearchAnyCode && before != kSearchStar ? before : -1;
         for (const uint8_t* p = s + 1; p < end;) {
-            const auto* q = static_cast<const uint8_t*>(std::memchr(p, key, size_t(end - p)));
+            const uint8_t* q = NextCandidate(p, end, key, prev);
             if (!q) break;
             if (FoldedMatchAt(q, pf, m) == Matched::kYes) return FoldAnswer::kHit;
             p = q + 1;
