@@ -3,7 +3,9 @@
 // out, one 0 between records. From it the walk knows for certain whether an
 // article searched from its start holds a hit, without loading and
 // decompressing it again; a hit is still found in the loaded article by
-// FindInArticle, so results are exactly those of the plain walk.
+// FindInArticle, so results are exactly those of the plain walk. Worker
+// threads may fold the articles ahead of the walk (FoldCacheBeginFill); only
+// the thread that owns the cache looks articles up, stores and resets.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -61,10 +63,11 @@ bool FoldCacheFilling(const ArticleFoldCache* cache);
 void FoldCacheStopFill(ArticleFoldCache* cache);
 
 // Whether article n, searched whole for pattern, holds a hit; kUnknown for
-// an article not seen yet (or a number outside 1..1050). An article a worker
-// is folding is waited for, a few milliseconds at most: after a wait that
-// runs out, the fill is never waited for again and such articles count as
-// not seen.
+// an article not seen yet (or a number outside 1..1050). For an article a
+// worker is folding, the caller folds articles the workers have not reached
+// meanwhile, or with none left waits some tens of microseconds; then the
+// article counts as not seen. Past a wait of 5 ms it never waits on this
+// fill again.
 FoldAnswer FoldCacheLookup(const ArticleFoldCache* cache, int32_t n, const uint8_t* pattern);
 
 // Keeps article n's folded codes. text is a decoded article with its zero
