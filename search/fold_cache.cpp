@@ -146,16 +146,17 @@ bool Keep(ArticleFoldCache* cache, int32_t n, const uint8_t* text, uint8_t* scra
 }
 
 // Loads, folds and keeps the claimed article n; false when memory is short.
-bool FoldClaimed(FoldFill* fill, int32_t n, uint8_t* scratch) {
+// buffer (optional): the worker's own for the text.
+bool FoldClaimed(FoldFill* fill, int32_t n, uint8_t* scratch, uint8_t* buffer) {
     ArticleFoldCache* cache = fill->cache;
-    uint8_t* text = fill->load(n);
+    uint8_t* text = fill->load(n, buffer);
     if (!text) {
         // The walk loads it itself, and says what is wrong with it.
         SetState(cache, n, State::kUnknown);
         return true;
     }
     const bool kept = Keep(cache, n, text, scratch, kFoldScratchBytes, fill);
-    PlainFree(text);
+    if (text != buffer) PlainFree(text);
     return kept;
 }
 
@@ -168,7 +169,7 @@ bool HelpFill(FoldFill* fill) {
     const int32_t n = fill->order[k];
     if (!Claim(cache, n)) return false;
     if (!cache->scratch) cache->scratch = static_cast<uint8_t*>(PlainAlloc(kFoldScratchBytes));
-    FoldClaimed(fill, n, cache->scratch);
+    FoldClaimed(fill, n, cache->scratch, nullptr);
     return true;
 }
 
@@ -196,15 +197,19 @@ uint8_t SettledState(const ArticleFoldCache* cache, int32_t n) {
 }
 
 void RunWorker(FoldFill* fill) {
+    // The text's buffer saves an allocation and a free per article: the
+    // platform's heap may serve one thread at a time.
     auto* scratch = static_cast<uint8_t*>(PlainAlloc(kFoldScratchBytes));
+    auto* buffer = static_cast<uint8_t*>(PlainAlloc(kArticleBufferBytes));
     ArticleFoldCache* cache = fill->cache;
-    while (scratch && !fill->stop.load(std::memory_order_relaxed)) {
+    while (scratch && buffer && !fill->stop.load(std::memory_order_relaxed)) {
         const int32_t k = fill->next.fetch_add(1, std::memory_order_relaxed);
         if (k >= fill->end.load(std::memory_order_relaxed)) break;
         const int32_t n = fill->order[k];
         // Memory is short: the walk does the rest, as it does without workers.
-        if (Claim(cache, n) && !FoldClaimed(fill, n, scratch)) break;
+        if (Claim(cache, n) && !FoldClaimed(fill, n, scratch, buffer)) break;
     }
+    PlainFree(buffer);
     PlainFree(scratch);
 }
 

@@ -13,9 +13,11 @@
 #include "store/article_store.h"
 
 // Loads article n for a worker filling the cache: callable from any thread,
-// shows no message; nullptr on any failure (the walk then loads the article
-// itself, as it would without workers).
-using FoldLoader = uint8_t* (*)(int32_t n);
+// shows no message. Decodes into buffer (kArticleBufferBytes) when one is
+// given, else into a block of its own (freed with PlainFree), and returns
+// the text; nullptr on any failure (the walk then loads the article itself,
+// as it would without workers). LoadArticleQuietly is one.
+using FoldLoader = uint8_t* (*)(int32_t n, uint8_t* buffer);
 
 struct FoldFill;  // the worker threads of a fill
 
@@ -37,7 +39,8 @@ struct ArticleFoldCache {
 
 constexpr int32_t kMaxFoldWorkers = 7;
 // Room for the folded codes of any article LoadArticle gives (at most 65,535
-// decoded bytes): each worker holds one such block while it runs.
+// decoded bytes): each worker holds one such block, and one of
+// kArticleBufferBytes for the text, while it runs.
 constexpr size_t kFoldScratchBytes = 0x10000 + 16;
 
 enum class FoldAnswer { kUnknown, kNoHit, kHit, kUnusable };

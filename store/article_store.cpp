@@ -32,13 +32,15 @@ inline uint64_t NonLiteralBytes(uint64_t word) {
 
 namespace {
 
-// UnCompress; `tell`: short output shows its message.
-uint8_t* Decode(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code, bool tell) {
+// UnCompress; `tell`: short output shows its message; `into` (optional, of
+// kArticleBufferBytes): the output buffer, kept on failure.
+uint8_t* Decode(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code, bool tell,
+                uint8_t* into = nullptr) {
     if (textLength == 0) {
         SetCode(code, kNoTextLength);
         return nullptr;
     }
-    auto* out = static_cast<uint8_t*>(PlainAlloc(size_t(textLength) + kArticleTailBytes));
+    auto* out = into ? into : static_cast<uint8_t*>(PlainAlloc(size_t(textLength) + kArticleTailBytes));
     if (!out) {
         SetCode(code, kLoadFailed);
         return nullptr;
@@ -131,7 +133,7 @@ uint8_t* Decode(const uint8_t* packed, uint16_t packedLength, uint16_t textLengt
 
 done:
     if (o != oEnd) {
-        PlainFree(out);
+        if (out != into) PlainFree(out);
         if (tell) {
             MessageRequest box;
             box.text = u"UnCompress() buffer error!";
@@ -148,7 +150,7 @@ done:
     return out;
 }
 
-uint8_t* Load(int number, int* code, uint32_t* textLength, bool tell) {
+uint8_t* Load(int number, int* code, uint32_t* textLength, bool tell, uint8_t* into = nullptr) {
     if (number < 1) return nullptr;
     const auto id = static_cast<uint16_t>(static_cast<unsigned>(number) + kArticleResourceBase);
     ResourceBytes resource{};
@@ -177,7 +179,7 @@ uint8_t* Load(int number, int* code, uint32_t* textLength, bool tell) {
     // so decoding can never read past the resource.
     const uint32_t available = resource.size - kResourceHeaderSize;
     if (packedLength > available) packedLength = static_cast<uint16_t>(available);
-    uint8_t* article = Decode(header + kResourceHeaderSize, packedLength, length, code, tell);
+    uint8_t* article = Decode(header + kResourceHeaderSize, packedLength, length, code, tell, into);
     if (article && textLength) *textLength = length;
     return article;
 }
@@ -192,8 +194,8 @@ uint8_t* LoadArticleWithLength(int number, int* code, uint32_t* textLength) {
     return Load(number, code, textLength, true);
 }
 
-uint8_t* LoadArticleQuietly(int32_t number) {
-    return Load(number, nullptr, nullptr, false);
+uint8_t* LoadArticleQuietly(int32_t number, uint8_t* buffer) {
+    return Load(number, nullptr, nullptr, false, buffer);
 }
 
 uint8_t* LoadArticle(int number, int* code) {

@@ -24,28 +24,32 @@ namespace {
 
 using search_test::FakeReader;
 
-uint8_t* LoadAllButEveryThird(int32_t n) {
-    return n % 3 == 0 ? nullptr : LoadArticleQuietly(n);
+uint8_t* LoadAllButEveryThird(int32_t n, uint8_t* buffer) {
+    return n % 3 == 0 ? nullptr : LoadArticleQuietly(n, buffer);
 }
-uint8_t* LoadNothing(int32_t) {
+uint8_t* LoadNothing(int32_t, uint8_t*) {
     return nullptr;
+}
+// Fresh blocks, not the worker's buffer.
+uint8_t* LoadIntoBlocks(int32_t n, uint8_t*) {
+    return LoadArticleQuietly(n);
 }
 
 // Article 3 stays in its worker's hands until released.
 std::atomic<bool> g_release{false};
 std::atomic<bool> g_stuckEntered{false};
 std::atomic<bool> g_stuckDone{false};
-uint8_t* LoadStuckOnThree(int32_t n) {
+uint8_t* LoadStuckOnThree(int32_t n, uint8_t* buffer) {
     if (n == 3) {
         g_stuckEntered = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!g_release && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        uint8_t* text = LoadArticleQuietly(n);
+        uint8_t* text = LoadArticleQuietly(n, buffer);
         g_stuckDone = true;
         return text;
     }
-    return LoadArticleQuietly(n);
+    return LoadArticleQuietly(n, buffer);
 }
 
 class FoldWorkersTest : public search_test::SearchWalkTest {
@@ -138,7 +142,7 @@ TEST_F(FoldWorkersTest, WalkAndFindAllGiveThePlainResults) {
     const std::string any = CodesOf(12, 8, 2) + "?" + CodesOf(12, 6, 1);
     ASSERT_EQ(common.size(), 3u);
     const std::vector<std::string> patterns = {common, star, any, "*" + CodesOf(5, 0, 4), "zqzqz"};
-    const FoldLoader loaders[] = {LoadArticleQuietly, LoadAllButEveryThird, LoadNothing};
+    const FoldLoader loaders[] = {LoadArticleQuietly, LoadIntoBlocks, LoadAllButEveryThird, LoadNothing};
     using Hit = std::tuple<int32_t, int32_t>;
     auto walk = [](const std::string& pattern, int32_t fraction, ArticleFoldCache* cache) {
         FakeReader r;
