@@ -24,7 +24,10 @@ struct SearchJoin {
 ArticleFoldCache* Cache(ReaderWindow& reader) {
     if (!reader.searchCache) {
         reader.searchCache = new (std::nothrow) ArticleFoldCache;
-        if (reader.searchCache) std::memset(reader.searchCache, 0, sizeof *reader.searchCache);
+        if (reader.searchCache) {
+            std::memset(reader.searchCache, 0, sizeof *reader.searchCache);
+            reader.searchCache->fillLoader = LoadArticleQuietly;
+        }
     }
     return reader.searchCache;
 }

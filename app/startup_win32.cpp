@@ -5,6 +5,7 @@
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/panes_win32.h"
+#include "app/reader_search_win32.h"
 #include "app/reader_window_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/font_dialog_win32.h"
@@ -247,5 +248,8 @@ int ReaderMain(HINSTANCE instance, int showCommand) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     TraceMarker("ready %ld %ld", static_cast<long>(origin.x), static_cast<long>(origin.y));
+    // Worker threads fold the text for searching while the reader waits for
+    // its first key: a search typed a moment later finds it folded.
+    FoldCacheBeginFill(ReaderSearchCache(reader), reader.session.lesson + 1);
     return static_cast<int>(RunMessageLoop(accelerators));
 }

@@ -1,24 +1,33 @@
 #include "base/alloc.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "base/message.h"
 
 namespace {
-long g_failAfter = 0;  // countdown to one failing allocation
-long g_failFrom = 0;   // countdown to the first of all failing allocations
-bool g_failingAll = false;
+// Atomic: the search's worker threads allocate too.
+std::atomic<long> g_failAfter{0};  // countdown to one failing allocation
+std::atomic<long> g_failFrom{0};   // countdown to the first of all failing allocations
+std::atomic<bool> g_failingAll{false};
 AbortHandler g_abortHandler = nullptr;
 void* g_abortContext = nullptr;
 
+// Counts down a positive countdown; true for the step that reaches 0.
+bool CountDown(std::atomic<long>& countdown) {
+    long v = countdown.load(std::memory_order_relaxed);
+    while (v > 0)
+        if (countdown.compare_exchange_weak(v, v - 1, std::memory_order_relaxed)) return v == 1;
+    return false;
+}
+
 bool ShouldFail() {
-    if (g_failingAll) return true;
-    if (g_failFrom > 0 && --g_failFrom == 0) {
-        g_failingAll = true;
+    if (g_failingAll.load(std::memory_order_relaxed)) return true;
+    if (CountDown(g_failFrom)) {
+        g_failingAll.store(true, std::memory_order_relaxed);
         return true;
     }
-    if (g_failAfter > 0 && --g_failAfter == 0) return true;
-    return false;
+    return CountDown(g_failAfter);
 }
 }  // namespace
 
@@ -46,12 +55,12 @@ void* AllocOrAbort(size_t size) {
 }
 
 void SetAllocFailAfter(long n) {
-    g_failAfter = n > 0 ? n : 0;
+    g_failAfter.store(n > 0 ? n : 0);
 }
 
 void SetAllocFailFrom(long n) {
-    g_failFrom = n > 0 ? n : 0;
-    g_failingAll = false;
+    g_failFrom.store(n > 0 ? n : 0);
+    g_failingAll.store(false);
 }
 
 void SetAbortHandler(AbortHandler handler, void* context) {

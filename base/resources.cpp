@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "base/platform.h"
@@ -17,6 +18,8 @@ struct FolderEntry {
 std::string g_folder;
 bool g_folderChosen = false;
 std::map<uint16_t, FolderEntry> g_folderCache;
+// The search's workers load articles too; entries stay in place once read.
+std::mutex g_folderLock;
 
 ResourceStatus FixtureFindRcData(uint16_t id, ResourceBytes* out) {
     auto it = g_fixtures.find(id);
@@ -49,6 +52,7 @@ FolderEntry ReadResourceFile(uint16_t id) {
 }  // namespace
 
 ResourceStatus FolderFindRcData(uint16_t id, ResourceBytes* out) {
+    std::lock_guard<std::mutex> hold(g_folderLock);
     if (!g_folderChosen) {
         const char* env = std::getenv("KELVAR_CORPUS_DIR");
         g_folder = env ? env : "";
@@ -75,6 +79,7 @@ void UseDefaultResources() {
 void UseResourceFolder(const std::string& folder) {
     g_folder = folder;
     g_folderChosen = true;
+    std::lock_guard<std::mutex> hold(g_folderLock);
     g_folderCache.clear();
     SetResourceLookup(FolderFindRcData);
 }

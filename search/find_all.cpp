@@ -103,6 +103,7 @@ FoundRow RowIn(const uint8_t* text, uint16_t article, uint16_t hitStart, uint16_
 int FindAllHits(const uint8_t* pattern, int32_t fractionCode, ArticleFoldCache* cache, ArticleLoader load,
                 void* loadContext, std::vector<FoundRow>* rows) {
     if (!rows || !load || SearchStringLength(pattern) == 0) return 0;
+    FoldCacheBeginFill(cache, kFirstArticle, pattern);
     try {
         for (int32_t i = kFirstArticle; i <= kLastArticle; ++i) {
             if (fractionCode <= kMinimalFractionLimit && i % 2 == 0) continue;

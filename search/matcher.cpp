@@ -48,6 +48,10 @@ uint8_t SearchFold(uint8_t code) {
     return Fold().fold[code];
 }
 
+const uint8_t* SearchFoldTable() {
+    return Fold().fold;
+}
+
 int32_t SearchStringLength(const uint8_t* pattern) {
     if (!pattern) return 0;
     int32_t n = 0;

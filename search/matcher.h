@@ -26,6 +26,9 @@ void ConvertSearchText(const char16_t* units, int32_t displayBase, uint8_t* out)
 // The comparison fold of a code: 0 for the end and the vowel points, the base
 // letter's one-byte code for every letter form, ASCII as itself.
 uint8_t SearchFold(uint8_t code);
+// The same for all 256 codes at once (SearchFold(c) is table[c]), for loops
+// that fold whole articles.
+const uint8_t* SearchFoldTable();
 
 // A code the matcher steps over on the text side.
 inline bool SearchIgnored(uint8_t code) {

@@ -130,6 +130,8 @@ int FindNextHit(const SearchContext* c, SearchHit* hit) {
         if (r > 0) return Found(hit, start, lower, r, length);
     }
 
+    // Workers fold the articles ahead of the walk, when the cache has them.
+    FoldCacheBeginFill(c->cache, start + 1, pattern);
     // One full round at most: a start outside 1..1050 (a stored value) is
     // never met again.
     int32_t i = start;
@@ -147,7 +149,14 @@ int FindNextHit(const SearchContext* c, SearchHit* hit) {
             FoldCacheMarkUnusable(c->cache, i);
             continue;
         }
-        if (known == FoldAnswer::kUnknown) FoldCacheStore(c->cache, i, text);
+        if (known == FoldAnswer::kUnknown) {
+            FoldCacheStore(c->cache, i, text);
+            // Once folded, the cache tells a miss sooner than the matcher.
+            if (FoldCacheLookup(c->cache, i, pattern) == FoldAnswer::kNoHit) {
+                PlainFree(text);
+                continue;
+            }
+        }
         const int32_t r = FindInArticle(text, 0, pattern, &length);
         PlainFree(text);
         if (r == kFindNoMemory) return kSearchFailed;

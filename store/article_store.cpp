@@ -30,12 +30,17 @@ inline uint64_t NonLiteralBytes(uint64_t word) {
 
 }  // namespace
 
-uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code) {
+namespace {
+
+// UnCompress; `tell`: short output shows its message; `into` (optional, of
+// kArticleBufferBytes): the output buffer, kept on failure.
+uint8_t* Decode(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code, bool tell,
+                uint8_t* into = nullptr) {
     if (textLength == 0) {
         SetCode(code, kNoTextLength);
         return nullptr;
     }
-    auto* out = static_cast<uint8_t*>(PlainAlloc(size_t(textLength) + kArticleTailBytes));
+    auto* out = into ? into : static_cast<uint8_t*>(PlainAlloc(size_t(textLength) + kArticleTailBytes));
     if (!out) {
         SetCode(code, kLoadFailed);
         return nullptr;
@@ -128,10 +133,12 @@ uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textL
 
 done:
     if (o != oEnd) {
-        PlainFree(out);
-        MessageRequest box;
-        box.text = u"UnCompress() buffer error!";
-        ShowMessage(box);
+        if (out != into) PlainFree(out);
+        if (tell) {
+            MessageRequest box;
+            box.text = u"UnCompress() buffer error!";
+            ShowMessage(box);
+        }
         SetCode(code, kShortOutput);
         return nullptr;
     }
@@ -143,7 +150,7 @@ done:
     return out;
 }
 
-uint8_t* LoadArticleWithLength(int number, int* code, uint32_t* textLength) {
+uint8_t* Load(int number, int* code, uint32_t* textLength, bool tell, uint8_t* into = nullptr) {
     if (number < 1) return nullptr;
     const auto id = static_cast<uint16_t>(static_cast<unsigned>(number) + kArticleResourceBase);
     ResourceBytes resource{};
@@ -172,9 +179,23 @@ uint8_t* LoadArticleWithLength(int number, int* code, uint32_t* textLength) {
     // so decoding can never read past the resource.
     const uint32_t available = resource.size - kResourceHeaderSize;
     if (packedLength > available) packedLength = static_cast<uint16_t>(available);
-    uint8_t* article = UnCompress(header + kResourceHeaderSize, packedLength, length, code);
+    uint8_t* article = Decode(header + kResourceHeaderSize, packedLength, length, code, tell, into);
     if (article && textLength) *textLength = length;
     return article;
+}
+
+}  // namespace
+
+uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code) {
+    return Decode(packed, packedLength, textLength, code, true);
+}
+
+uint8_t* LoadArticleWithLength(int number, int* code, uint32_t* textLength) {
+    return Load(number, code, textLength, true);
+}
+
+uint8_t* LoadArticleQuietly(int32_t number, uint8_t* buffer) {
+    return Load(number, nullptr, nullptr, false, buffer);
 }
 
 uint8_t* LoadArticle(int number, int* code) {

@@ -32,6 +32,14 @@ uint8_t* LoadArticle(int number, int* code);
 // LoadArticle that also gives the decoded length (textLength) on success.
 uint8_t* LoadArticleWithLength(int number, int* code, uint32_t* textLength);
 
+// Room for any decoded article with its zero tail.
+constexpr uint32_t kArticleBufferBytes = 0xFFFF + kArticleTailBytes;
+
+// LoadArticle that shows no message (for data that does not decode), for
+// threads other than the window's; nullptr on any failure. With buffer (of
+// kArticleBufferBytes) the article is decoded into it and buffer returned.
+uint8_t* LoadArticleQuietly(int32_t number, uint8_t* buffer = nullptr);
+
 // Decodes packedLength bytes of PalmDoc data into textLength bytes. Corrupt
 // data (a distance of 0 or before the output start, operands beyond the
 // input) stops decoding; short output shows "UnCompress() buffer error!" and

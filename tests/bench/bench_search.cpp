@@ -3,14 +3,24 @@
 // dump: a pattern found nowhere (the full walk over 1,049 articles) and one
 // whose first hit is in the last chapter, each walk without the fold cache
 // (every article loaded and decompressed) and with it (after a first walk).
+// The first search of a run, filling an empty cache as the reader does, is
+// timed beside grep in the same iterations, over the sample and over the
+// sample with its records repeated.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <dirent.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +34,7 @@
 #include "search/matcher.h"
 #include "search/search_walk.h"
 #include "view/line_geometry.h"
+#include "tools/lib/corpus_pack.h"
 
 namespace {
 
@@ -289,6 +300,171 @@ BENCHMARK(BM_SearchWalkFirstHitInLastChapter)
     ->ArgName("cached")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The sample with every article's records after its first written `times`
+// times (fewer where the article would decode to more than 65,535 bytes):
+// as a source folder for grep and packed, in memory, for the walk.
+struct ScaledText {
+    bool ready = false;
+    std::string why;
+    std::string dir;
+    std::map<uint16_t, std::vector<uint8_t>> resources;
+    double factor = 0;  // decoded bytes against the sample's
+};
+
+// One source file with each article's records after its first written
+// `times` times, or fewer as above (decoded: the articles' decoded lengths).
+std::string Repeated(const std::string& file, int times, const std::vector<uint32_t>& decoded) {
+    std::istringstream in(file);
+    std::string out, line;
+    std::vector<std::string> records;
+    int article = 0;
+    auto flush = [&] {
+        uint32_t length = article > 0 && article <= kLastArticle ? decoded[size_t(article)] : 0;
+        int r = times;
+        while (r > 1 && uint64_t(length) * uint64_t(r) + 3 > 65535) --r;
+        for (size_t k = 0; k < records.size(); ++k)
+            for (int copy = 0; copy < (k == 0 ? 1 : r); ++copy) out += records[k] + "\n";
+        records.clear();
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("@article ", 0) == 0) {
+            flush();
+            article = std::atoi(line.c_str() + 9);
+            out += line + "\n";
+        } else if (article > 0 && !line.empty() && line[0] != '#') {
+            records.push_back(line);
+        } else {
+            out += line + "\n";
+        }
+    }
+    flush();
+    return out;
+}
+
+ScaledText MakeScaled(const std::string& sourceDir, int times) {
+    ScaledText t;
+    std::vector<uint32_t> decoded(kLastArticle + 1, 0);
+    double sampleBytes = 0, scaledBytes = 0;
+    UseResourceFolder(KELVAR_CORPUS_DIR);
+    for (int n = kFirstArticle; n <= kLastArticle; ++n) {
+        uint32_t length = 0;
+        PlainFree(LoadArticleWithLength(n, nullptr, &length));
+        decoded[size_t(n)] = length;
+        sampleBytes += length;
+    }
+    t.dir = sourceDir + "-x" + std::to_string(times);
+    mkdir(t.dir.c_str(), 0755);
+    for (const SourceFile& file : ReadSources(sourceDir)) {
+        const std::string text = file.name == "index.txt" ? file.text : Repeated(file.text, times, decoded);
+        std::ofstream(t.dir + "/" + file.name, std::ios::binary) << text;
+    }
+    kelvar_tools::PackResult packed;
+    if (!kelvar_tools::PackSource(t.dir, &packed, &t.why)) return t;
+    for (kelvar_tools::PackedResource& r : packed.resources) {
+        if (r.id != kIndexArticleNumber + kArticleResourceBase) scaledBytes += double(r.textLength);
+        t.resources[r.id] = std::move(r.bytes);
+    }
+    t.factor = sampleBytes > 0 ? scaledBytes / sampleBytes : 0;
+    t.ready = true;
+    return t;
+}
+
+// The scaled texts, made once each.
+const ScaledText& Scaled(const std::string& sourceDir, int times) {
+    static std::map<int, ScaledText> made;
+    auto it = made.find(times);
+    if (it == made.end()) it = made.emplace(times, MakeScaled(sourceDir, times)).first;
+    return it->second;
+}
+
+// One `grep -c -r -F -f literal-file dir`, started directly (no shell, and no
+// copy of this process's pages); its wall time in milliseconds, or -1.
+double TimeGrep(const std::string& patternFile, const std::string& dir) {
+    const char* argv[] = {"grep", "-c", "-r", "-F", "-f", patternFile.c_str(), dir.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "grep", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The first search of a run as the reader runs it: an empty fold cache
+// filled by the walk (with the reader's workers, or the walk alone), a
+// pattern found nowhere, over the sample with its records `text` times.
+// Each iteration also times grep over the same text's source: the counters
+// give both medians and their ratio.
+void BM_SearchWalkFirst(benchmark::State& state) {
+    Fixture& f = Shared();
+    if (!f.ready) {
+        state.SkipWithError(f.why.c_str());
+        return;
+    }
+    const int times = int(state.range(0));
+    std::string grepDir = f.sourceDir;
+    if (times > 1) {
+        const ScaledText& t = Scaled(f.sourceDir, times);
+        if (!t.ready) {
+            state.SkipWithError(("no scaled text: " + t.why).c_str());
+            return;
+        }
+        UseResourceFixtures(t.resources);
+        grepDir = t.dir;
+        state.counters["text_x"] = t.factor;
+    }
+    const std::string patternFile = f.sourceDir + "/../bench-grep-first";
+    std::ofstream(patternFile, std::ios::binary) << "zqzqz\n";
+
+    static ArticleFoldCache cache;
+    cache.fillLoader = state.range(1) ? LoadArticleQuietly : nullptr;
+    BenchReader r;
+    std::memcpy(r.pattern, f.absentPattern.data(), f.absentPattern.size());
+    r.cache = &cache;
+    std::vector<double> walks, greps;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetFoldCache(&cache);
+        r.GoTo(kStartArticle);
+        greps.push_back(TimeGrep(patternFile, grepDir));
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        const int result = r.Search();
+        walks.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (result != kSearchNothing) {
+            state.SkipWithError("unexpected search result");
+            break;
+        }
+    }
+    state.counters["cache_bytes"] = double(cache.bytes);
+    state.counters["walk_ms"] = Median(walks);
+    state.counters["grep_ms"] = Median(greps);
+    state.counters["walk_per_grep"] = Median(greps) > 0 ? Median(walks) / Median(greps) : 0;
+    ResetFoldCache(&cache);
+    std::remove(patternFile.c_str());
+    UseResourceFolder(KELVAR_CORPUS_DIR);
+}
+BENCHMARK(BM_SearchWalkFirst)
+    ->ArgNames({"text", "workers"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({8, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -158,4 +158,27 @@ TEST_F(LoadArticleTest, ShortStreamShowsTheMessage) {
     EXPECT_EQ(Messages()[0].text, u"UnCompress() buffer error!");
 }
 
+// The workers' load: the same text, into a buffer of theirs when they give
+// one, but a stream that does not decode shows nothing (the window thread's
+// own load of it does).
+TEST_F(LoadArticleTest, QuietLoadShowsNoMessage) {
+    UseResourceFixtures(
+        {{1001, MakeResource({'a', 'b'}, 3)}, {1002, MakeResource(kPacked, uint16_t(kText.size()))}});
+    std::vector<uint8_t> buffer(kArticleBufferBytes, 0xEE);
+    for (uint8_t* into : {static_cast<uint8_t*>(nullptr), buffer.data()}) {
+        SCOPED_TRACE(into ? "into a buffer" : "into a block of its own");
+        EXPECT_EQ(LoadArticleQuietly(1, into), nullptr);
+        EXPECT_EQ(LoadArticleQuietly(3, into), nullptr);
+        uint8_t* article = LoadArticleQuietly(2, into);
+        ASSERT_NE(article, nullptr);
+        if (into) {
+            EXPECT_EQ(article, into);
+        }
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(article), kText.size() + 3),
+                  kText + std::string(3, '\0'));
+        if (!into) PlainFree(article);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
 }  // namespace
