@@ -10,6 +10,7 @@ namespace {
 std::atomic<long> g_failAfter{0};  // countdown to one failing allocation
 std::atomic<long> g_failFrom{0};   // countdown to the first of all failing allocations
 std::atomic<bool> g_failingAll{false};
+std::atomic<unsigned long> g_failed{0};
 AbortHandler g_abortHandler = nullptr;
 void* g_abortContext = nullptr;
 
@@ -32,8 +33,13 @@ bool ShouldFail() {
 }  // namespace
 
 void* PlainAlloc(size_t size) {
-    if (ShouldFail()) return nullptr;
-    return std::malloc(size ? size : 1);
+    void* block = ShouldFail() ? nullptr : std::malloc(size ? size : 1);
+    if (!block) g_failed.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+unsigned long FailedAllocations() {
+    return g_failed.load(std::memory_order_relaxed);
 }
 
 void PlainFree(void* block) {

@@ -11,6 +11,11 @@ void PlainFree(void* block);
 // runs the abort handler (the reader's save-and-quit) and returns nullptr.
 void* AllocOrAbort(size_t size);
 
+// How many allocations have failed in this process, tests' included: a
+// caller tells a load that failed for lack of memory, which may work later,
+// from damaged data by whether this moved.
+unsigned long FailedAllocations();
+
 // Test hook: the n-th allocation from now (1 = the next) fails; 0 disables.
 // Counts both PlainAlloc and AllocOrAbort.
 void SetAllocFailAfter(long n);

@@ -110,8 +110,11 @@ int FindAllHits(const uint8_t* pattern, int32_t fractionCode, ArticleFoldCache* 
             const FoldAnswer known = FoldCacheLookup(cache, i, pattern);
             if (known == FoldAnswer::kNoHit || known == FoldAnswer::kUnusable) continue;
             LoadedArticle article;
+            const unsigned long failedBefore = FailedAllocations();
             article.text = load(loadContext, i);
             const uint8_t* text = article.text;
+            // Short of memory: the list would lack this article's hits.
+            if (!text && FailedAllocations() != failedBefore) return kFindAllNoMemory;
             if (!text || !ArticleCanBeShown(text)) {
                 FoldCacheMarkUnusable(cache, i);
                 continue;

@@ -142,7 +142,11 @@ int FindNextHit(const SearchContext* c, SearchHit* hit) {
         const FoldAnswer known = FoldCacheLookup(c->cache, i, pattern);
         if (known == FoldAnswer::kNoHit || known == FoldAnswer::kUnusable) continue;
 
+        const unsigned long failedBefore = FailedAllocations();
         uint8_t* text = c->load ? c->load(c->loadContext, i) : nullptr;
+        // A load short of memory is no answer about the article: the search
+        // says so, and the article is tried again next time.
+        if (!text && FailedAllocations() != failedBefore) return kSearchFailed;
         // An article the panes could not show counts as one not loaded.
         if (!text || !ArticleCanBeShown(text)) {
             PlainFree(text);

@@ -124,6 +124,37 @@ TEST_F(FindAllTest, EveryHitInTheOrderSearchAgainVisitsThem) {
     }
 }
 
+// A load short of memory makes the list incomplete: Find All says so, and
+// the next one, with memory, lists every hit of that article too.
+TEST_F(FindAllTest, AnArticleShortOfMemoryIsListedNextTime) {
+    const std::string word = WordOf(101, 2);
+    ASSERT_FALSE(word.empty());
+    std::vector<uint8_t> pattern(word.begin(), word.end());
+    pattern.push_back(0);
+    std::vector<FoundRow> all;
+    const int want = FindAllHits(pattern.data(), 12, nullptr, Load, nullptr, &all);
+    ASSERT_GT(want, 0);
+    const int32_t first = all.front().hit.article;
+
+    static int32_t shortArticle;
+    shortArticle = first;
+    const ArticleLoader shortOnce = [](void*, int32_t n) -> uint8_t* {
+        if (n == shortArticle) {
+            shortArticle = 0;
+            SetAllocFailAfter(1);
+            return LoadArticle(n, nullptr);  // its buffer is refused
+        }
+        return LoadArticle(n, nullptr);
+    };
+    std::vector<FoundRow> rows;
+    EXPECT_EQ(FindAllHits(pattern.data(), 12, &cache, shortOnce, nullptr, &rows), kFindAllNoMemory);
+    SetAllocFailAfter(0);
+    rows.clear();
+    EXPECT_EQ(FindAllHits(pattern.data(), 12, &cache, Load, nullptr, &rows), want);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().hit.article, first);
+}
+
 TEST(FindAllRows, ContextWordsAroundTheHitWithTheHitMarked) {
     // Stored order (display order): "ggg fff eee ddd ccc bbb aaa" reads aaa
     // first. A hit on "ddd" keeps four words on each side at most.

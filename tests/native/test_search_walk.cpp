@@ -288,6 +288,41 @@ TEST_F(WalkTest, MemoryShortEndsTheSearchAtOnce) {
     EXPECT_TRUE(r.repaints.empty());
 }
 
+// A load that fails for lack of memory is no answer about its article: the
+// search says memory ran short, and the next search, with memory, finds the
+// hit there. Damaged data is still remembered as unusable.
+TEST_F(WalkTest, AnArticleShortOfMemoryIsSearchedAgainNextTime) {
+    text.extra = {{9, {{kPara, 0, "q"}}}, {13, {{kPara, 0, "q"}}}};
+    ArticleFoldCache cache{};
+    FakeReader r;
+    r.cache = &cache;
+    bool shortOnce = true;
+    r.load = [&](int32_t n) -> uint8_t* {
+        if (n == 9 && shortOnce) {
+            shortOnce = false;
+            SetAllocFailAfter(1);
+            void* none = PlainAlloc(64);  // the article's buffer, refused
+            SetAllocFailAfter(0);
+            if (none) PlainFree(none);
+            return nullptr;
+        }
+        if (n == 11) return nullptr;  // no such resource: damage, not memory
+        return text.Load(n);
+    };
+    r.GoTo(7);
+    r.SetPattern("q");
+    EXPECT_EQ(r.Search(), kSearchFailed);
+    ASSERT_EQ(Shown().size(), 1u);
+    Shown().clear();
+    r.loaded.clear();
+    ASSERT_EQ(r.Search(), kSearchHit);
+    EXPECT_EQ(r.Hit().first, 9);
+    ASSERT_EQ(r.Search(), kSearchHit);
+    EXPECT_EQ(r.Hit().first, 13);
+    EXPECT_EQ(FoldCacheLookup(&cache, 11, r.pattern), FoldAnswer::kUnusable);
+    ResetFoldCache(&cache);
+}
+
 // Where the search starts in the current pane.
 class StartOffsetTest : public layout_test::TextViewTest {};
 
