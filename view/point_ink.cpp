@@ -1,6 +1,7 @@
 #include "view/point_ink.h"
 
 #include <cstring>
+#include <utility>
 
 #include "store/char_code.h"
 
@@ -51,6 +52,17 @@ int Decompose(char16_t unit, char16_t* out) {
     return 1;
 }
 
+// Where a mark goes among a letter's marks: the order HarfBuzz normalizes
+// Hebrew marks into (the one font makers were advised to design for):
+// dots, dagesh, rafe, holam, then the vowels below, qubuts, meteg.
+int MarkRank(char16_t unit) {
+    static constexpr char16_t kOrder[] = {kShinDot, kSinDot, kDagesh, 0x05BF, kHolam, 0x05B1, 0x05B2, 0x05B3,
+                                          0x05B5,   0x05B6,  0x05B7,  0x05B8, 0x05B0, 0x05B4, 0x05BB, 0x05BD};
+    for (int i = 0; i < static_cast<int>(sizeof kOrder / sizeof kOrder[0]); ++i)
+        if (kOrder[i] == unit) return i;
+    return 100;  // anything else stays after them, in its order
+}
+
 char16_t LetterUnitOf(uint8_t code) {
     UnitPair pair = UnicodeMap(code);
     return pair.second ? pair.second : pair.first;
@@ -95,8 +107,15 @@ void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t 
     *p = ClusterPlacement{};
     p->kind = ClusterKind::Plain;
     char16_t units[kMaxClusterUnits];
-    const int n = ClusterUnits(letterCode, pointCode, units);
+    int n = ClusterUnits(letterCode, pointCode, units);
     if (n < 2) return;  // a bare letter: nothing to place
+    // A presentation form alone is shaped as it is, the font's own glyph
+    // for it where it has one (decomposed only where a point follows it).
+    const UnitPair pair = UnicodeMap(letterCode);
+    if (!pointCode && !pair.second) {
+        units[0] = pair.first;
+        n = 1;
+    }
     ShapedGlyph g[kMaxShapedGlyphs];
     const int ng = dc->ShapeCluster(units, n, g, kMaxShapedGlyphs);
     if (ng <= 0 || ng > kClusterGlyphs) return;
@@ -109,17 +128,23 @@ void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t 
             return;  // the font has no anchor for this mark
         }
     }
-    if (base < 0 || g[base].advance != advance) return;
+    if (base < 0 || g[base].advance < 0 || g[base].advance > 2 * advance) return;
     if (RoundSixtyFourths(g[base].x64) != 0 || RoundSixtyFourths(g[base].y64) != 0) return;
     uint16_t own = 0;
-    const bool keepLetter = dc->GlyphIndexOf(LetterUnitOf(letterCode), &own) && own == g[base].glyph;
+    const bool sameAdvance = g[base].advance == advance;
+    const bool keepLetter =
+        sameAdvance && dc->GlyphIndexOf(LetterUnitOf(letterCode), &own) && own == g[base].glyph;
     if (keepLetter && ng == 1) return;  // composed back into the letter as it is
+    // A cluster of another advance than the letter's cell (a wider
+    // presentation form decomposed before its point) is centred in the
+    // cell, as DrawTextW centres a unit.
+    const int32_t centre = sameAdvance ? 0 : (advance - g[base].advance) / 2;
     p->kind = keepLetter ? ClusterKind::Marks : ClusterKind::Glyphs;
     for (int i = 0; i < ng; ++i) {
         if (keepLetter && i == base) continue;
         p->glyphs[p->count++] =
-            PlacedGlyph{g[i].glyph, RoundSixtyFourths(g[i].x64), RoundSixtyFourths(g[i].y64),
-                        Clamp16(g[i].inkLeft), Clamp16(g[i].inkRight)};
+            PlacedGlyph{g[i].glyph, Clamp16(RoundSixtyFourths(g[i].x64) + centre),
+                        RoundSixtyFourths(g[i].y64), Clamp16(g[i].inkLeft), Clamp16(g[i].inkRight)};
     }
 }
 
@@ -192,6 +217,10 @@ int ClusterUnits(uint8_t letterCode, uint8_t pointCode, char16_t* units) {
     int n = Decompose(pair.second ? pair.second : pair.first, units);
     if (pair.second) units[n++] = pair.first;  // the letter's own point
     if (pointCode) units[n++] = UnicodeMap(pointCode).first;
+    // The marks in the order fonts' mark-to-mark positioning expects them.
+    for (int i = 2; i < n; ++i)
+        for (int j = i; j > 1 && MarkRank(units[j]) < MarkRank(units[j - 1]); --j)
+            std::swap(units[j], units[j - 1]);
     return n;
 }
 

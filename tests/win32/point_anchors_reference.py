@@ -4,11 +4,10 @@ list kelvar-point-clusters writes) in the four faces at 21 and 32 pixels.
 The Win32 test program, which runs inside Wine, reads the file this writes;
 it never runs hb-shape itself.
 
-A letter the reader stores with its dagesh or dot in one code (a
-presentation form) is shaped from its canonical decomposition, as the reader
-shapes it, unless the decomposed letter would not keep the advance of the
-font's own precomposed glyph: then the reader keeps that glyph, and the
-reference is HarfBuzz's shaping of the presentation form.
+Each cluster is shaped as the reader's own Unicode text has it (what it
+copies to the clipboard): a letter with its dagesh or dot as its
+presentation form, which HarfBuzz keeps where the font has a glyph for it
+and decomposes where a point follows it.
 
 One line per face, size and cluster, tab-separated:
   face  pixels  name  reader-codes  glyphs  picture
@@ -52,10 +51,6 @@ def read_clusters(path):
     if not out:
         sys.exit("point_anchors_reference: no clusters in %s" % path)
     return out
-
-
-def advance_px(glyphs):
-    return round(sum(g[3] for g in glyphs) / 100.0)
 
 
 def font_file(face):
@@ -138,21 +133,31 @@ INK = 235  # as the test reads a DIB: any trace of ink
 
 
 def render(path, pixels, texts):
-    """hb-view's picture of each text on a line of its own: for each, the
-    set of its ink pixels (x, y from the line's top left) and their ink
-    (255 - grey)."""
+    """render_lines() a hundred texts at a time (a picture's height is bounded)."""
+    out = []
+    for at in range(0, len(texts), 100):
+        out += render_lines(path, pixels, texts[at:at + 100])
+    return out
+
+
+def render_lines(path, pixels, texts):
+    """hb-view's picture of each text on a line of its own, an empty line
+    between two (where the marks below one line and above the next may
+    reach): for each, its ink pixels (x, y from its line's top left) and
+    their ink (255 - grey)."""
     with tempfile.TemporaryDirectory() as tmp:
         src = os.path.join(tmp, "text.txt")
         out = os.path.join(tmp, "out.png")
         with open(src, "w", encoding="utf-8") as f:
-            f.write("\n".join("".join(chr(u) for u in t) for t in texts))
+            f.write("\n\n".join("".join(chr(u) for u in t) for t in texts))
         subprocess.run(["hb-view", "--font-funcs=ot", "--font-size=%d" % pixels, "--direction=rtl",
                         "--margin=%d" % MARGIN, "--text-file=" + src, "-o", out, path], check=True)
         width, height, rows = read_png_grey(out)
-    line = (height - 2 * MARGIN) / len(texts)
+    line = (height - 2 * MARGIN) / (2 * len(texts) - 1)
     out = []
     for i in range(len(texts)):
-        top, bottom = MARGIN + round(i * line), MARGIN + round((i + 1) * line)
+        top = max(0, MARGIN + round((2 * i - 0.5) * line))
+        bottom = min(height, MARGIN + round((2 * i + 1.5) * line))
         ink = {}
         for y in range(top, bottom):
             for x, v in enumerate(rows[y]):
@@ -192,18 +197,11 @@ def main():
     for face in FACES:
         path = font_file(face)
         for px in PIXELS:
-            decomposed = shape(path, px, [t[2] for t in table])
-            forms = shape(path, px, [t[3] or t[2] for t in table])
-            letters = shape(path, px, [t[3][:1] if t[3] else t[2][:1] for t in table])
-            # The reader keeps the presentation form when its decomposed
-            # letter would not keep the form's advance.
-            texts = []
-            for (name, codes, units, form), glyphs, formed, letter in zip(table, decomposed, forms, letters):
-                keep = form and advance_px(glyphs) != advance_px(letter)
-                texts.append((form if keep else units, formed if keep else glyphs))
-            drawn = render(path, px, [t[0] for t in texts])
+            texts = [t[3] or t[2] for t in table]
+            shaped = shape(path, px, texts)
+            drawn = render(path, px, texts)
             bare = render(path, px, [t[2][:1] for t in table])
-            for (name, codes, _, _), (_, glyphs), cluster, letter in zip(table, texts, drawn, bare):
+            for (name, codes, _, _), glyphs, cluster, letter in zip(table, shaped, drawn, bare):
                 rows.append("\t".join([face, str(px), name, " ".join("%02X" % c for c in codes),
                                        ";".join("%d,%d,%d,%d" % g for g in glyphs),
                                        " ".join(str(v) for v in picture(cluster, letter))]))
