@@ -193,7 +193,9 @@ void DrawGlyph(TextView* view, const PointInk* ink, GlyphBatch* batch, char16_t 
         r.left += shift;
         r.right += shift;
     }
-    PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r);
+    const int strikes = batch && glyph ? kPointStrikes : 1;
+    for (int i = 0; i < strikes; ++i)
+        PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r);
 }
 
 bool IsPointCode(uint8_t c) {
@@ -211,7 +213,8 @@ void DrawCluster(TextView* view, const PointInk* ink, GlyphBatch* batch, const C
     const Rect clip{view->left, cell.top, view->left + view->width, cell.bottom};
     for (int i = 0; i < p.count; ++i) {
         const PlacedGlyph& g = p.glyphs[i];
-        batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip);
+        for (int k = 0; k < (g.mark ? kPointStrikes : 1); ++k)
+            batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip);
     }
 }
 

@@ -142,9 +142,12 @@ void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t 
     p->kind = keepLetter ? ClusterKind::Marks : ClusterKind::Glyphs;
     for (int i = 0; i < ng; ++i) {
         if (keepLetter && i == base) continue;
-        p->glyphs[p->count++] =
-            PlacedGlyph{g[i].glyph, Clamp16(RoundSixtyFourths(g[i].x64) + centre),
-                        RoundSixtyFourths(g[i].y64), Clamp16(g[i].inkLeft), Clamp16(g[i].inkRight)};
+        p->glyphs[p->count++] = PlacedGlyph{g[i].glyph,
+                                            Clamp16(RoundSixtyFourths(g[i].x64) + centre),
+                                            RoundSixtyFourths(g[i].y64),
+                                            Clamp16(g[i].inkLeft),
+                                            Clamp16(g[i].inkRight),
+                                            g[i].advance == 0};
     }
 }
 

@@ -51,7 +51,13 @@ struct PlacedGlyph {
     int16_t y;        // below the letter's line, pixels
     int16_t inkLeft;  // its ink from its origin: [inkLeft, inkRight)
     int16_t inkRight;
+    bool mark;  // a point (no advance), not a letter
 };
+
+// How many times a point's glyph is put down on the same spot: smoothed, a
+// dot a pixel or two across carries about half the ink of a letter's
+// stroke, twice over about as much.
+constexpr int kPointStrikes = 2;
 
 // A unit's glyph in the font and where its ink lies from the origin.
 struct UnitGlyph {

@@ -162,8 +162,9 @@ TEST_F(AnchorTest, TheMarkGoesOnItsAnchorAndTheLetterStays) {
     EXPECT_EQ(dc.CountCalls(Kind::DrawText), 0);
     const auto calls = GlyphCalls();
     ASSERT_EQ(calls.size(), 1u);  // one call for the run
-    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, 7}));
-    EXPECT_EQ(calls[0].x, (std::vector<int>{140, 143}));
+    // The mark twice over on one spot, as dark as the letter.
+    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, 7, 7}));
+    EXPECT_EQ(calls[0].x, (std::vector<int>{140, 143, 143}));
     // DrawTextW's line in a 20 px box for a 20 px font: its top.
     EXPECT_EQ(calls[0].y, 5);
     EXPECT_EQ(calls[0].rect.top, 5);
@@ -179,8 +180,8 @@ TEST_F(AnchorTest, TwoPointsOnALetterKeepThePlainPlacement) {
     ASSERT_EQ(calls.size(), 1u);
     // Resh at its pen, both points centred in its cell (the pen of a
     // zero-width unit centred in 140..150).
-    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, kSheva, 0x05B8}));
-    EXPECT_EQ(calls[0].x, (std::vector<int>{140, 145, 145}));
+    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, kSheva, kSheva, 0x05B8, 0x05B8}));
+    EXPECT_EQ(calls[0].x, (std::vector<int>{140, 145, 145, 145, 145}));
 }
 
 // By glyph each unit lands where DrawTextW centres it; glyphs whose ink

@@ -371,10 +371,12 @@ public:
         if (strip) canvas_.CopyTo(strip, (k % kStripColumns) * 60, row, 70, 60);
 
         canvas_.Fill();
+        // (Its marks struck as often as the reader strikes its points.)
         for (const RefGlyph& g : pair.glyphs) {
             const uint16_t id = static_cast<uint16_t>(g.glyph);
             const int32_t x = pen + Round100(g.x);
-            dc->DrawGlyphsAt(&id, &x, 1, top - Round100(g.y), all);
+            for (int k = 0; k < (g.advance == 0 ? kPointStrikes : 1); ++k)
+                dc->DrawGlyphsAt(&id, &x, 1, top - Round100(g.y), all);
         }
         const std::vector<bool> expected = canvas_.Ink();
         if (strip) canvas_.CopyTo(strip, (k % kStripColumns) * 60, row + canvas_.height(), 70, 60);
@@ -393,28 +395,39 @@ public:
         }
         c.glyphs = std::max(Worst(wx, hx), Worst(wy, hy));
         if (!ox.empty()) c.glyphs = std::max({c.glyphs, Worst(ox, ex), Worst(oy, ey)});
-        // Mark by mark, where both drawings have their marks apart alike.
+        // Mark by mark: each piece of ink the cluster adds has one as near
+        // in the other drawing, both ways.
         const auto drawnPieces = Pieces(drawn, letterInk, canvas_.width());
         const auto expectedPieces = Pieces(expected, letterInk, canvas_.width());
-        if (drawnPieces.size() == expectedPieces.size()) {
-            for (const auto& e : expectedPieces) {
+        auto farthest = [](const std::vector<std::pair<Span, Span>>& from,
+                           const std::vector<std::pair<Span, Span>>& to) {
+            double worst = 0;
+            for (const auto& e : from) {
                 double nearest = 1e9;
-                for (const auto& d : drawnPieces)
+                for (const auto& d : to)
                     nearest = std::min(nearest, std::max(Worst(d.first, e.first), Worst(d.second, e.second)));
-                c.glyphs = std::max(c.glyphs, nearest);
+                worst = std::max(worst, nearest);
             }
-        }
+            return worst;
+        };
+        if (!drawnPieces.empty() && !expectedPieces.empty())
+            c.glyphs = std::max(
+                {c.glyphs, farthest(expectedPieces, drawnPieces), farthest(drawnPieces, expectedPieces)});
 
         // hb-view's picture, from its letter's ink centre, against the
         // reader's from its own.
         const double vcx = (v.letter[0] + v.letter[1] + 1) / 2.0, vcy = (v.letter[2] + v.letter[3] + 1) / 2.0;
         const double rcx = lx.centre(), rcy = ly.centre();
-        c.picture = std::max(Worst(Moved(wx, rcx), SpanOf(v.cluster, false, vcx)),
-                             Worst(Moved(wy, rcy), SpanOf(v.cluster + 2, false, vcy)));
+        // Where the ink lies, not how far it reaches: the two rasterisers
+        // draw the same mark a pixel larger or smaller.
+        auto centre = [](const int* box) { return (box[0] + box[1] + 1) / 2.0; };
+        c.picture = std::max(std::fabs((wx.centre() - rcx) - (centre(v.cluster) - vcx)),
+                             std::fabs((wy.centre() - rcy) - (centre(v.cluster + 2) - vcy)));
         Span vmx = SpanOf(v.added, !viewMarks, vcx), vmy = SpanOf(v.added + 2, !viewMarks, vcy);
         // (A mark hidden in its letter's ink in one picture has no box there.)
         if (!ox.empty() && viewMarks)
-            c.picture = std::max({c.picture, Worst(Moved(ox, rcx), vmx), Worst(Moved(oy, rcy), vmy)});
+            c.picture = std::max({c.picture, std::fabs((ox.centre() - rcx) - (centre(v.added) - vcx)),
+                                  std::fabs((oy.centre() - rcy) - (centre(v.added + 2) - vcy))});
         if (c.glyphs > 1.0 || c.picture > 1.0) {
             const Span mx = Moved(ox, rcx), my = Moved(oy, rcy);
             char buf[200];
@@ -564,6 +577,9 @@ TEST_P(PointAnchorTest, EveryClusterLiesWithinAPixelOfHarfBuzz) {
         std::fclose(out);
     }
     EXPECT_EQ(caught, marked) << "a broken placement went unseen in" << unseen;
+    // The points as dark as the letters, each against hb-view's (whose
+    // smoothing is exact coverage, and darker than the platform's).
+    EXPECT_GE(markRatio, 0.85 * letterRatio) << "the points are fainter than the letters";
     EXPECT_TRUE(failures.empty()) << off << " clusters off:" << failures;
 }
 
