@@ -3,11 +3,15 @@
 // Points on the font's anchors: a letter and the point stored before it are
 // shaped together by the platform's engine, once per pair and font, and the
 // point is drawn where the font's own mark positioning puts it, the letter
-// keeping its place and advance. A letter with a dagesh or a dot is shaped
-// from its canonical decomposition, so the engine either composes it back
-// into the font's own glyph (drawn as it is) or places the dagesh or dot on
-// its anchor too. Where the font positions no mark of a pair, the pair keeps
-// the ink-centred placement below.
+// keeping its place. A presentation form alone is shaped as it is (the
+// font's composed glyph, or what its substitutions make of it); with a
+// point after it, it is shaped from its canonical decomposition, the marks
+// in the order HarfBuzz normalises Hebrew marks into, so that the font's
+// mark-to-mark anchors place a vowel after a dagesh. A mark a font with
+// positioning of its own has no anchor for stays at its letter's pen, as
+// the font's own shaping leaves it; a cluster of another advance than its
+// cell is centred in the cell. Only in a font without any positioning does
+// a pair keep the ink-centred placement below.
 //
 // Ink-centred placement: faces disagree on where a point's ink lies
 // relative to its pen; some centre it, others put it to the right, so a
