@@ -9,8 +9,6 @@ namespace {
 // Beyond this a metric is not a point's: leave such a glyph where it falls.
 constexpr int32_t kMaxShift = 512;
 
-constexpr uint8_t kFirstPointCode = 21;
-constexpr uint8_t kLastPointCode = 31;
 constexpr int kMaxClusterUnits = 8;
 
 constexpr char16_t kDagesh = 0x05BC;
@@ -100,10 +98,12 @@ void UnitsOfCode(uint8_t code, char16_t* first, char16_t* second) {
     }
 }
 
-// A letter's pixel origin and advance must come out of the shaping as they
-// go in; anything else is left to the plain placement.
-void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance,
-                    ClusterPlacement* p) {
+}  // namespace
+
+// A letter's pixel origin must come out of the shaping as it goes in, and
+// its advance near its cell's; anything else is left to the plain placement.
+void MeasureClusterPlacement(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance,
+                             ClusterPlacement* p) {
     *p = ClusterPlacement{};
     p->kind = ClusterKind::Plain;
     char16_t units[kMaxClusterUnits];
@@ -151,8 +151,6 @@ void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t 
     }
 }
 
-}  // namespace
-
 void MeasurePointInk(Surface* dc, FontHandle font, PointInk* ink) {
     if (!ink) return;
     ink->font = font;
@@ -189,29 +187,10 @@ void MeasurePointInk(Surface* dc, FontHandle font, PointInk* ink) {
     }
 }
 
-const UnitGlyph* GlyphOfCode(const PointInk* ink, uint8_t code, bool second) {
-    if (!ink || !ink->placesGlyphs || code < 16 || code >= 16 + kUnitGlyphCodes) return nullptr;
-    const UnitGlyph& u = ink->units[code - 16][second ? 1 : 0];
-    return u.present ? &u : nullptr;
-}
-
 const UnitGlyph* GlyphOfPoint(const PointInk* ink, char16_t unit) {
     if (!ink || !ink->placesGlyphs || !IsPointUnit(unit)) return nullptr;
     const UnitGlyph& u = ink->points[unit - kFirstPointUnit];
     return u.present ? &u : nullptr;
-}
-
-int ClusterLetterSlot(uint8_t code) {
-    if (code >= 0x10 && code <= 0x14) return code - 0x10;
-    if (code >= 0x41 && code <= 0x5A) return 5 + (code - 0x41);
-    if (code >= 0x61 && code <= 0x7B) return 31 + (code - 0x61);
-    return -1;
-}
-
-int ClusterPointSlot(uint8_t code) {
-    if (code == 0) return 0;
-    if (code >= kFirstPointCode && code <= kLastPointCode) return 1 + (code - kFirstPointCode);
-    return -1;
 }
 
 int ClusterUnits(uint8_t letterCode, uint8_t pointCode, char16_t* units) {
@@ -227,24 +206,13 @@ int ClusterUnits(uint8_t letterCode, uint8_t pointCode, char16_t* units) {
     return n;
 }
 
-const ClusterPlacement* PlaceCluster(Surface* dc, PointInk* ink, uint8_t letterCode, uint8_t pointCode,
-                                     int32_t advance) {
-    if (!dc || !ink) return nullptr;
-    const int letter = ClusterLetterSlot(letterCode);
-    const int point = ClusterPointSlot(pointCode);
-    if (letter < 0 || point < 0) return nullptr;
-    ClusterPlacement& p = ink->clusters[letter][point];
-    if (p.kind == ClusterKind::Unmeasured) MeasureCluster(dc, letterCode, pointCode, advance, &p);
-    return &p;
-}
-
 int PlaceAllClusters(Surface* dc, PointInk* ink, const uint16_t* advances) {
     if (!dc || !ink || !advances) return 0;
     int placed = 0;
     for (int code = 0x10; code <= 0x7B; ++code) {
         if (ClusterLetterSlot(static_cast<uint8_t>(code)) < 0) continue;
         for (int slot = 0; slot < kClusterPointSlots; ++slot) {
-            const uint8_t point = slot == 0 ? 0 : static_cast<uint8_t>(kFirstPointCode + slot - 1);
+            const uint8_t point = slot == 0 ? 0 : static_cast<uint8_t>(kFirstClusterPointCode + slot - 1);
             const ClusterPlacement* p =
                 PlaceCluster(dc, ink, static_cast<uint8_t>(code), point, advances[code - 16]);
             if (p && p->kind != ClusterKind::Plain) ++placed;

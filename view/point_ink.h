@@ -108,14 +108,30 @@ inline int PointShift(const PointInk* ink, char16_t unit) {
 
 // The glyph of a unit drawn for code (second: the second unit of its pair)
 // or of a point unit; null when the font has none or it was not measured.
-const UnitGlyph* GlyphOfCode(const PointInk* ink, uint8_t code, bool second);
+inline const UnitGlyph* GlyphOfCode(const PointInk* ink, uint8_t code, bool second) {
+    if (!ink || !ink->placesGlyphs || code < 16 || code >= 16 + kUnitGlyphCodes) return nullptr;
+    const UnitGlyph& u = ink->units[code - 16][second ? 1 : 0];
+    return u.present ? &u : nullptr;
+}
 const UnitGlyph* GlyphOfPoint(const PointInk* ink, char16_t unit);
 
 // The slot of a letter code in the cluster table, -1 for other codes.
-int ClusterLetterSlot(uint8_t code);
+inline int ClusterLetterSlot(uint8_t code) {
+    if (code >= 0x10 && code <= 0x14) return code - 0x10;
+    if (code >= 0x41 && code <= 0x5A) return 5 + (code - 0x41);
+    if (code >= 0x61 && code <= 0x7B) return 31 + (code - 0x61);
+    return -1;
+}
 // The slot of the point code stored before a letter: 0 for none (code 0),
 // 1..11 for codes 21..31, -1 for anything else.
-int ClusterPointSlot(uint8_t code);
+constexpr uint8_t kFirstClusterPointCode = 21;
+constexpr uint8_t kLastClusterPointCode = 31;
+inline int ClusterPointSlot(uint8_t code) {
+    if (code == 0) return 0;
+    if (code >= kFirstClusterPointCode && code <= kLastClusterPointCode)
+        return 1 + (code - kFirstClusterPointCode);
+    return -1;
+}
 // The units the engine shapes for letter code and point code (0: none): the
 // letter's canonical decomposition, its own point, then the point. At most
 // 8 units; returns their number, 0 for codes outside the table.
@@ -125,8 +141,19 @@ int ClusterUnits(uint8_t letterCode, uint8_t pointCode, char16_t* units);
 // on dc (ink's font), measured on first use: advance is the letter's width
 // in the view's table, which the shaped letter must keep. Null for codes
 // outside the table.
-const ClusterPlacement* PlaceCluster(Surface* dc, PointInk* ink, uint8_t letterCode, uint8_t pointCode,
-                                     int32_t advance);
+// Shapes and places one cluster into p (PlaceCluster's first use).
+void MeasureClusterPlacement(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance,
+                             ClusterPlacement* p);
+inline const ClusterPlacement* PlaceCluster(Surface* dc, PointInk* ink, uint8_t letterCode, uint8_t pointCode,
+                                            int32_t advance) {
+    if (!dc || !ink) return nullptr;
+    const int letter = ClusterLetterSlot(letterCode);
+    const int point = ClusterPointSlot(pointCode);
+    if (letter < 0 || point < 0) return nullptr;
+    ClusterPlacement& p = ink->clusters[letter][point];
+    if (p.kind == ClusterKind::Unmeasured) MeasureClusterPlacement(dc, letterCode, pointCode, advance, &p);
+    return &p;
+}
 // Measures every pair of the font now (what the painter does one pair at a
 // time); returns how many are placed on the font's anchors.
 int PlaceAllClusters(Surface* dc, PointInk* ink, const uint16_t* advances);
