@@ -165,7 +165,6 @@ int32_t CentredY(const Rect& r, const PointInk* ink) {
 // advance and the font's height, clipped to r. By its glyph when there is a
 // batch and the font has one, which is the same picture without the
 // platform's bidirectional pass; advance < 0: not known, DrawTextW.
-// strikes: how many times over (a point's kPointStrikes), either way.
 void PutUnit(Surface* dc, const PointInk* ink, GlyphBatch* batch, char16_t unit, const UnitGlyph* glyph,
              int32_t advance, const Rect& r, int strikes = 1) {
     if (batch && glyph && advance >= 0) {
@@ -174,10 +173,8 @@ void PutUnit(Surface* dc, const PointInk* ink, GlyphBatch* batch, char16_t unit,
         return;
     }
     if (batch) batch->Flush();
-    for (int i = 0; i < strikes; ++i) {
-        Rect cell = r;
-        dc->DrawTextUnits(&unit, 1, &cell, kDtCentredRun);
-    }
+    Rect cell = r;
+    dc->DrawTextUnits(&unit, 1, &cell, kDtCentredRun);
 }
 
 // One unit centred in its cell. A letter is drawn as it is and clipped to the

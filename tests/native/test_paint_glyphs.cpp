@@ -47,31 +47,20 @@ protected:
         SelectStyle(view, 0x11);  // measures the table
     }
 
-    // Each point once: it is struck kPointStrikes times on one spot, in a row.
     std::vector<Drawn> Run(const std::vector<uint8_t>& codes, int left = 100, int right = 150) {
         dc.ClearCalls();
         DrawGlyphRun(view, codes.data(), static_cast<int>(codes.size()), Rect{left, 5, right, 25});
         std::vector<Drawn> out;
-        int strikes = 0;
         for (const auto& c : Draws()) {
             EXPECT_EQ(c.format, kDtCentredRun);
             EXPECT_EQ(c.rect.top, 5);
             EXPECT_EQ(c.rect.bottom, 25);
             EXPECT_EQ(c.units.size(), 1u);
-            if (!IsPoint(c.units[0])) {
+            if (IsPoint(c.units[0]))
+                out.push_back(Drawn{c.units[0], Pen(c.rect), Pen(c.rect)});
+            else
                 out.push_back(Drawn{c.units[0], c.rect.left, c.rect.right});
-                continue;
-            }
-            const Drawn d{c.units[0], Pen(c.rect), Pen(c.rect)};
-            if (strikes > 0 && strikes < kPointStrikes && out.back() == d) {
-                ++strikes;
-                continue;
-            }
-            EXPECT_TRUE(strikes == 0 || strikes == kPointStrikes) << "a point struck " << strikes << " times";
-            out.push_back(d);
-            strikes = 1;
         }
-        EXPECT_TRUE(strikes == 0 || strikes == kPointStrikes) << "a point struck " << strikes << " times";
         return out;
     }
 };
@@ -135,8 +124,7 @@ TEST_F(PaintFixture, PointInkIsCentredWhateverTheFaceDoesWithThePen) {
         // The view ends at 300: the run's last cell touches its right edge.
         DrawGlyphRun(view, codes, 2, Rect{250, 0, 300, 20});
         auto draws = Draws();
-        ASSERT_EQ(draws.size(), 1u + kPointStrikes);  // bet, then the sheva struck twice over
-        EXPECT_EQ(draws[1].rect.left, draws[2].rect.left);
+        ASSERT_EQ(draws.size(), 2u);
         // Drawn centred, the pen lands in the middle of the rectangle and
         // the ink centre at pen + A + B / 2; the cell's middle is 295.
         const Rect& r = draws[1].rect;
