@@ -58,9 +58,9 @@ struct PlacedGlyph {
     bool mark;  // a point (no advance), not a letter
 };
 
-// How many times a point's glyph is put down on the same spot: smoothed, a
-// dot a pixel or two across carries about half the ink of a letter's
-// stroke, twice over about as much.
+// How many times the glyph painter puts a point's glyph down on the same
+// spot: smoothed, a dot a pixel or two across carries about half the ink of
+// a letter's stroke, twice over about as much.
 constexpr int kPointStrikes = 2;
 
 // A unit's glyph in the font and where its ink lies from the origin.
