@@ -127,11 +127,11 @@ public:
             for (int i = 0; i < strikes; ++i) dc_->DrawGlyphsAt(&glyph, &x, 1, y, own);
             return;
         }
-        if (n_ + kPointStrikes > kCapacity) Flush();
+        if (n_ + strikes > kCapacity) Flush();
         glyphs_[n_] = glyph;
         x_[n_] = x;
         ++n_;
-        if (strikes > 1) {  // a point: once more on the same spot
+        for (int i = 1; i < strikes && n_ < kCapacity; ++i) {  // a point: again on the same spot
             glyphs_[n_] = glyph;
             x_[n_] = x;
             ++n_;
