@@ -52,6 +52,20 @@ if(KELVAR_BUILD_CORPUS AND TARGET kelvar-pack)
   add_custom_target(corpus ALL DEPENDS "${KELVAR_CORPUS_DIR}/corpus.rc")
 endif()
 
+# Every kind of point cluster in the packed text, which the Windows tree's
+# point-anchor test shapes with HarfBuzz for its reference.
+if(KELVAR_BUILD_CORPUS AND TARGET corpus)
+  add_executable(kelvar-point-clusters "${CMAKE_SOURCE_DIR}/tests/win32/reference/point_clusters.cpp")
+  target_link_libraries(kelvar-point-clusters PRIVATE kelvar_core)
+  add_custom_command(
+    OUTPUT "${KELVAR_GEN_DIR}/point-clusters.txt"
+    COMMAND kelvar-point-clusters "${KELVAR_CORPUS_DIR}" "${KELVAR_GEN_DIR}/point-clusters.txt"
+    DEPENDS kelvar-point-clusters "${KELVAR_CORPUS_DIR}/corpus.rc"
+    COMMENT "Listing the point clusters of the text"
+    VERBATIM)
+  add_custom_target(point_clusters ALL DEPENDS "${KELVAR_GEN_DIR}/point-clusters.txt")
+endif()
+
 if(KELVAR_BUILD_CORPUS AND TARGET kelvar-imgbuild)
   file(GLOB _img_src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/images/*")
   add_custom_command(

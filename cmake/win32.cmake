@@ -58,8 +58,9 @@ if(TARGET w32_test_point_anchors)
   find_program(PYTHON3 python3 REQUIRED)
   set(_anchors_ref "${CMAKE_BINARY_DIR}/point_anchors/reference.txt")
   add_custom_command(OUTPUT "${_anchors_ref}"
-    COMMAND ${PYTHON3} "${CMAKE_SOURCE_DIR}/tests/win32/point_anchors_reference.py" --out "${_anchors_ref}"
-    DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/point_anchors_reference.py"
+    COMMAND ${PYTHON3} "${CMAKE_SOURCE_DIR}/tests/win32/point_anchors_reference.py"
+            --clusters "${KELVAR_GEN_DIR}/point-clusters.txt" --out "${_anchors_ref}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/tests/win32/point_anchors_reference.py" "${KELVAR_GEN_DIR}/point-clusters.txt"
     COMMENT "HarfBuzz's placement of the points, the reference of test_point_anchors")
   add_custom_target(point_anchors_reference DEPENDS "${_anchors_ref}")
   add_dependencies(w32_test_point_anchors point_anchors_reference)

@@ -12,6 +12,7 @@ struct ClusterShaper::FontState {
     SCRIPT_CACHE cache = nullptr;
     SCRIPT_ANALYSIS analysis{};  // a right-to-left Hebrew item
     double scale = 0;            // pixels per design unit at the font's size
+    bool positions = false;      // the font has mark positioning of its own (GPOS)
     bool usable = false;
 };
 
@@ -82,6 +83,11 @@ ClusterShaper::FontState* ClusterShaper::StateFor(HDC dc, HFONT font) {
     const wchar_t alef = 0x05D0;
     if (FAILED(ScriptItemize(&alef, 1, 2, &control, &state, items, &itemCount)) || itemCount != 1) return s;
     s->analysis = items[0].a;
+    // A font with positioning of its own leaves a mark it has no anchor for
+    // where it is, at its letter's pen; only a font without any has its
+    // marks placed by other means.
+    const DWORD gpos = 'G' | ('P' << 8) | ('O' << 16) | (static_cast<DWORD>('S') << 24);
+    s->positions = GetFontData(dc, gpos, 0, nullptr, 0) != GDI_ERROR;
     s->scale = ppem / otm.otmEMSquare;
     s->usable = s->analysis.fRTL != 0;
     return s;
@@ -116,7 +122,7 @@ int ClusterShaper::Shape(HDC dc, HFONT font, const wchar_t* units, int n, Shaped
         g.glyph = ids[i];
         g.x64 = ToSixtyFourths((pen + offsets[i].du) * s->scale);
         g.y64 = ToSixtyFourths(-offsets[i].dv * s->scale);  // the engine's offsets run upward
-        g.positioned = advances[i] == 0 && (offsets[i].du != 0 || offsets[i].dv != 0);
+        g.positioned = advances[i] == 0 && (s->positions || offsets[i].du != 0 || offsets[i].dv != 0);
         // The advance and ink at the font's own size, hinted as the
         // glyph-width tables measure them.
         ABC abc{};

@@ -3,7 +3,8 @@
 //
 // Each font is shaped at its design size (an em of its own units), so the
 // mark offsets come out exact and are scaled once to the font's pixel size;
-// a mark whose offset is exactly 0 there was not moved by the font. The
+// a mark whose offset is exactly 0 there was not moved by the font, which
+// in a font with GPOS is where the font wants it. The
 // engine's cache and the design-size font are kept per font until the font
 // is forgotten.
 #pragma once

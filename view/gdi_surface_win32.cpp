@@ -22,6 +22,11 @@ FontHandle GdiSurface::CreateFontHandle(const FontSpec& fontSpec) {
     lf.lfHeight = UsableFontHeight(fontSpec.height);
     lf.lfWeight = fontSpec.weight;
     lf.lfUnderline = fontSpec.underline ? 1 : 0;
+    // Smooth at every size, whatever the system's default (off on older
+    // Windows) and whatever a face's own table asks for small sizes: the
+    // points, a pixel or two across, lose their place and weight in black
+    // and white.
+    lf.lfQuality = CLEARTYPE_QUALITY;
     // ANSI_CHARSET (0) would make the mapper pass over a face without Latin-1
     // coverage, which every Culmus face lacks: DEFAULT_CHARSET lets the face
     // name decide, which is what the user picked in the font dialog.

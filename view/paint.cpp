@@ -61,7 +61,10 @@ public:
     GlyphBatch& operator=(const GlyphBatch&) = delete;
     ~GlyphBatch() { Flush(); }
 
-    void Put(uint16_t glyph, int32_t x, int32_t y, int32_t inkLeft, int32_t inkRight, const Rect& own) {
+    // strikes: how many times the glyph goes down on its spot (a point's
+    // kPointStrikes).
+    void Put(uint16_t glyph, int32_t x, int32_t y, int32_t inkLeft, int32_t inkRight, const Rect& own,
+             int strikes = 1) {
         const int32_t left = x + inkLeft;
         const int32_t right = x + inkRight;
         const bool inside = y == y_ && own.top == clip_.top && own.bottom == clip_.bottom &&
@@ -69,13 +72,18 @@ public:
                             right <= clip_.right;
         if (!inside) {
             Flush();
-            dc_->DrawGlyphsAt(&glyph, &x, 1, y, own);
+            for (int i = 0; i < strikes; ++i) dc_->DrawGlyphsAt(&glyph, &x, 1, y, own);
             return;
         }
-        if (n_ == kCapacity) Flush();
+        if (n_ + strikes > kCapacity) Flush();
         glyphs_[n_] = glyph;
         x_[n_] = x;
         ++n_;
+        for (int i = 1; i < strikes && n_ < kCapacity; ++i) {  // a point: again on the same spot
+            glyphs_[n_] = glyph;
+            x_[n_] = x;
+            ++n_;
+        }
     }
 
     void Flush() {
@@ -106,9 +114,10 @@ int32_t CentredY(const Rect& r, const PointInk* ink) {
 // batch and the font has one, which is the same picture without the
 // platform's bidirectional pass; advance < 0: not known, DrawTextW.
 void PutUnit(Surface* dc, const PointInk* ink, GlyphBatch* batch, char16_t unit, const UnitGlyph* glyph,
-             int32_t advance, const Rect& r) {
+             int32_t advance, const Rect& r, int strikes = 1) {
     if (batch && glyph && advance >= 0) {
-        batch->Put(glyph->glyph, CentredX(r, advance), CentredY(r, ink), glyph->inkLeft, glyph->inkRight, r);
+        batch->Put(glyph->glyph, CentredX(r, advance), CentredY(r, ink), glyph->inkLeft, glyph->inkRight, r,
+                   strikes);
         return;
     }
     if (batch) batch->Flush();
@@ -141,7 +150,7 @@ void DrawGlyph(TextView* view, const PointInk* ink, GlyphBatch* batch, char16_t 
         r.left += shift;
         r.right += shift;
     }
-    PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r);
+    PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r, kPointStrikes);
 }
 
 bool IsPointCode(uint8_t c) {
@@ -159,7 +168,7 @@ void DrawCluster(TextView* view, const PointInk* ink, GlyphBatch* batch, const C
     const Rect clip{view->left, cell.top, view->left + view->width, cell.bottom};
     for (int i = 0; i < p.count; ++i) {
         const PlacedGlyph& g = p.glyphs[i];
-        batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip);
+        batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip, g.mark ? kPointStrikes : 1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "view/point_ink.h"
 
 #include <cstring>
+#include <utility>
 
 #include "store/char_code.h"
 
@@ -8,8 +9,6 @@ namespace {
 // Beyond this a metric is not a point's: leave such a glyph where it falls.
 constexpr int32_t kMaxShift = 512;
 
-constexpr uint8_t kFirstPointCode = 21;
-constexpr uint8_t kLastPointCode = 31;
 constexpr int kMaxClusterUnits = 8;
 
 constexpr char16_t kDagesh = 0x05BC;
@@ -51,6 +50,17 @@ int Decompose(char16_t unit, char16_t* out) {
     return 1;
 }
 
+// Where a mark goes among a letter's marks: the order HarfBuzz normalizes
+// Hebrew marks into (the one font makers were advised to design for):
+// dots, dagesh, rafe, holam, then the vowels below, qubuts, meteg.
+int MarkRank(char16_t unit) {
+    static constexpr char16_t kOrder[] = {kShinDot, kSinDot, kDagesh, 0x05BF, kHolam, 0x05B1, 0x05B2, 0x05B3,
+                                          0x05B5,   0x05B6,  0x05B7,  0x05B8, 0x05B0, 0x05B4, 0x05BB, 0x05BD};
+    for (int i = 0; i < static_cast<int>(sizeof kOrder / sizeof kOrder[0]); ++i)
+        if (kOrder[i] == unit) return i;
+    return 100;  // anything else stays after them, in its order
+}
+
 char16_t LetterUnitOf(uint8_t code) {
     UnitPair pair = UnicodeMap(code);
     return pair.second ? pair.second : pair.first;
@@ -88,15 +98,24 @@ void UnitsOfCode(uint8_t code, char16_t* first, char16_t* second) {
     }
 }
 
-// A letter's pixel origin and advance must come out of the shaping as they
-// go in; anything else is left to the plain placement.
-void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance,
-                    ClusterPlacement* p) {
+}  // namespace
+
+// A letter's pixel origin must come out of the shaping as it goes in, and
+// its advance near its cell's; anything else is left to the plain placement.
+void MeasureClusterPlacement(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance,
+                             ClusterPlacement* p) {
     *p = ClusterPlacement{};
     p->kind = ClusterKind::Plain;
     char16_t units[kMaxClusterUnits];
-    const int n = ClusterUnits(letterCode, pointCode, units);
+    int n = ClusterUnits(letterCode, pointCode, units);
     if (n < 2) return;  // a bare letter: nothing to place
+    // A presentation form alone is shaped as it is, the font's own glyph
+    // for it where it has one (decomposed only where a point follows it).
+    const UnitPair pair = UnicodeMap(letterCode);
+    if (!pointCode && !pair.second) {
+        units[0] = pair.first;
+        n = 1;
+    }
     ShapedGlyph g[kMaxShapedGlyphs];
     const int ng = dc->ShapeCluster(units, n, g, kMaxShapedGlyphs);
     if (ng <= 0 || ng > kClusterGlyphs) return;
@@ -109,21 +128,28 @@ void MeasureCluster(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t 
             return;  // the font has no anchor for this mark
         }
     }
-    if (base < 0 || g[base].advance != advance) return;
+    if (base < 0 || g[base].advance < 0 || g[base].advance > 2 * advance) return;
     if (RoundSixtyFourths(g[base].x64) != 0 || RoundSixtyFourths(g[base].y64) != 0) return;
     uint16_t own = 0;
-    const bool keepLetter = dc->GlyphIndexOf(LetterUnitOf(letterCode), &own) && own == g[base].glyph;
+    const bool sameAdvance = g[base].advance == advance;
+    const bool keepLetter =
+        sameAdvance && dc->GlyphIndexOf(LetterUnitOf(letterCode), &own) && own == g[base].glyph;
     if (keepLetter && ng == 1) return;  // composed back into the letter as it is
+    // A cluster of another advance than the letter's cell (a wider
+    // presentation form decomposed before its point) is centred in the
+    // cell, as DrawTextW centres a unit.
+    const int32_t centre = sameAdvance ? 0 : (advance - g[base].advance) / 2;
     p->kind = keepLetter ? ClusterKind::Marks : ClusterKind::Glyphs;
     for (int i = 0; i < ng; ++i) {
         if (keepLetter && i == base) continue;
-        p->glyphs[p->count++] =
-            PlacedGlyph{g[i].glyph, RoundSixtyFourths(g[i].x64), RoundSixtyFourths(g[i].y64),
-                        Clamp16(g[i].inkLeft), Clamp16(g[i].inkRight)};
+        p->glyphs[p->count++] = PlacedGlyph{g[i].glyph,
+                                            Clamp16(RoundSixtyFourths(g[i].x64) + centre),
+                                            RoundSixtyFourths(g[i].y64),
+                                            Clamp16(g[i].inkLeft),
+                                            Clamp16(g[i].inkRight),
+                                            g[i].advance == 0};
     }
 }
-
-}  // namespace
 
 void MeasurePointInk(Surface* dc, FontHandle font, PointInk* ink) {
     if (!ink) return;
@@ -161,29 +187,10 @@ void MeasurePointInk(Surface* dc, FontHandle font, PointInk* ink) {
     }
 }
 
-const UnitGlyph* GlyphOfCode(const PointInk* ink, uint8_t code, bool second) {
-    if (!ink || !ink->placesGlyphs || code < 16 || code >= 16 + kUnitGlyphCodes) return nullptr;
-    const UnitGlyph& u = ink->units[code - 16][second ? 1 : 0];
-    return u.present ? &u : nullptr;
-}
-
 const UnitGlyph* GlyphOfPoint(const PointInk* ink, char16_t unit) {
     if (!ink || !ink->placesGlyphs || !IsPointUnit(unit)) return nullptr;
     const UnitGlyph& u = ink->points[unit - kFirstPointUnit];
     return u.present ? &u : nullptr;
-}
-
-int ClusterLetterSlot(uint8_t code) {
-    if (code >= 0x10 && code <= 0x14) return code - 0x10;
-    if (code >= 0x41 && code <= 0x5A) return 5 + (code - 0x41);
-    if (code >= 0x61 && code <= 0x7B) return 31 + (code - 0x61);
-    return -1;
-}
-
-int ClusterPointSlot(uint8_t code) {
-    if (code == 0) return 0;
-    if (code >= kFirstPointCode && code <= kLastPointCode) return 1 + (code - kFirstPointCode);
-    return -1;
 }
 
 int ClusterUnits(uint8_t letterCode, uint8_t pointCode, char16_t* units) {
@@ -192,18 +199,11 @@ int ClusterUnits(uint8_t letterCode, uint8_t pointCode, char16_t* units) {
     int n = Decompose(pair.second ? pair.second : pair.first, units);
     if (pair.second) units[n++] = pair.first;  // the letter's own point
     if (pointCode) units[n++] = UnicodeMap(pointCode).first;
+    // The marks in the order fonts' mark-to-mark positioning expects them.
+    for (int i = 2; i < n; ++i)
+        for (int j = i; j > 1 && MarkRank(units[j]) < MarkRank(units[j - 1]); --j)
+            std::swap(units[j], units[j - 1]);
     return n;
-}
-
-const ClusterPlacement* PlaceCluster(Surface* dc, PointInk* ink, uint8_t letterCode, uint8_t pointCode,
-                                     int32_t advance) {
-    if (!dc || !ink) return nullptr;
-    const int letter = ClusterLetterSlot(letterCode);
-    const int point = ClusterPointSlot(pointCode);
-    if (letter < 0 || point < 0) return nullptr;
-    ClusterPlacement& p = ink->clusters[letter][point];
-    if (p.kind == ClusterKind::Unmeasured) MeasureCluster(dc, letterCode, pointCode, advance, &p);
-    return &p;
 }
 
 int PlaceAllClusters(Surface* dc, PointInk* ink, const uint16_t* advances) {
@@ -212,7 +212,7 @@ int PlaceAllClusters(Surface* dc, PointInk* ink, const uint16_t* advances) {
     for (int code = 0x10; code <= 0x7B; ++code) {
         if (ClusterLetterSlot(static_cast<uint8_t>(code)) < 0) continue;
         for (int slot = 0; slot < kClusterPointSlots; ++slot) {
-            const uint8_t point = slot == 0 ? 0 : static_cast<uint8_t>(kFirstPointCode + slot - 1);
+            const uint8_t point = slot == 0 ? 0 : static_cast<uint8_t>(kFirstClusterPointCode + slot - 1);
             const ClusterPlacement* p =
                 PlaceCluster(dc, ink, static_cast<uint8_t>(code), point, advances[code - 16]);
             if (p && p->kind != ClusterKind::Plain) ++placed;

@@ -3,11 +3,15 @@
 // Points on the font's anchors: a letter and the point stored before it are
 // shaped together by the platform's engine, once per pair and font, and the
 // point is drawn where the font's own mark positioning puts it, the letter
-// keeping its place and advance. A letter with a dagesh or a dot is shaped
-// from its canonical decomposition, so the engine either composes it back
-// into the font's own glyph (drawn as it is) or places the dagesh or dot on
-// its anchor too. Where the font positions no mark of a pair, the pair keeps
-// the ink-centred placement below.
+// keeping its place. A presentation form alone is shaped as it is (the
+// font's composed glyph, or what its substitutions make of it); with a
+// point after it, it is shaped from its canonical decomposition, the marks
+// in the order HarfBuzz normalises Hebrew marks into, so that the font's
+// mark-to-mark anchors place a vowel after a dagesh. A mark a font with
+// positioning of its own has no anchor for stays at its letter's pen, as
+// the font's own shaping leaves it; a cluster of another advance than its
+// cell is centred in the cell. Only in a font without any positioning does
+// a pair keep the ink-centred placement below.
 //
 // Ink-centred placement: faces disagree on where a point's ink lies
 // relative to its pen; some centre it, others put it to the right, so a
@@ -51,7 +55,13 @@ struct PlacedGlyph {
     int16_t y;        // below the letter's line, pixels
     int16_t inkLeft;  // its ink from its origin: [inkLeft, inkRight)
     int16_t inkRight;
+    bool mark;  // a point (no advance), not a letter
 };
+
+// How many times the glyph painter puts a point's glyph down on the same
+// spot: smoothed, a dot a pixel or two across carries about half the ink of
+// a letter's stroke, twice over about as much.
+constexpr int kPointStrikes = 2;
 
 // A unit's glyph in the font and where its ink lies from the origin.
 struct UnitGlyph {
@@ -98,14 +108,30 @@ inline int PointShift(const PointInk* ink, char16_t unit) {
 
 // The glyph of a unit drawn for code (second: the second unit of its pair)
 // or of a point unit; null when the font has none or it was not measured.
-const UnitGlyph* GlyphOfCode(const PointInk* ink, uint8_t code, bool second);
+inline const UnitGlyph* GlyphOfCode(const PointInk* ink, uint8_t code, bool second) {
+    if (!ink || !ink->placesGlyphs || code < 16 || code >= 16 + kUnitGlyphCodes) return nullptr;
+    const UnitGlyph& u = ink->units[code - 16][second ? 1 : 0];
+    return u.present ? &u : nullptr;
+}
 const UnitGlyph* GlyphOfPoint(const PointInk* ink, char16_t unit);
 
 // The slot of a letter code in the cluster table, -1 for other codes.
-int ClusterLetterSlot(uint8_t code);
+inline int ClusterLetterSlot(uint8_t code) {
+    if (code >= 0x10 && code <= 0x14) return code - 0x10;
+    if (code >= 0x41 && code <= 0x5A) return 5 + (code - 0x41);
+    if (code >= 0x61 && code <= 0x7B) return 31 + (code - 0x61);
+    return -1;
+}
 // The slot of the point code stored before a letter: 0 for none (code 0),
 // 1..11 for codes 21..31, -1 for anything else.
-int ClusterPointSlot(uint8_t code);
+constexpr uint8_t kFirstClusterPointCode = 21;
+constexpr uint8_t kLastClusterPointCode = 31;
+inline int ClusterPointSlot(uint8_t code) {
+    if (code == 0) return 0;
+    if (code >= kFirstClusterPointCode && code <= kLastClusterPointCode)
+        return 1 + (code - kFirstClusterPointCode);
+    return -1;
+}
 // The units the engine shapes for letter code and point code (0: none): the
 // letter's canonical decomposition, its own point, then the point. At most
 // 8 units; returns their number, 0 for codes outside the table.
@@ -115,8 +141,19 @@ int ClusterUnits(uint8_t letterCode, uint8_t pointCode, char16_t* units);
 // on dc (ink's font), measured on first use: advance is the letter's width
 // in the view's table, which the shaped letter must keep. Null for codes
 // outside the table.
-const ClusterPlacement* PlaceCluster(Surface* dc, PointInk* ink, uint8_t letterCode, uint8_t pointCode,
-                                     int32_t advance);
+// Shapes and places one cluster into p (PlaceCluster's first use).
+void MeasureClusterPlacement(Surface* dc, uint8_t letterCode, uint8_t pointCode, int32_t advance,
+                             ClusterPlacement* p);
+inline const ClusterPlacement* PlaceCluster(Surface* dc, PointInk* ink, uint8_t letterCode, uint8_t pointCode,
+                                            int32_t advance) {
+    if (!dc || !ink) return nullptr;
+    const int letter = ClusterLetterSlot(letterCode);
+    const int point = ClusterPointSlot(pointCode);
+    if (letter < 0 || point < 0) return nullptr;
+    ClusterPlacement& p = ink->clusters[letter][point];
+    if (p.kind == ClusterKind::Unmeasured) MeasureClusterPlacement(dc, letterCode, pointCode, advance, &p);
+    return &p;
+}
 // Measures every pair of the font now (what the painter does one pair at a
 // time); returns how many are placed on the font's anchors.
 int PlaceAllClusters(Surface* dc, PointInk* ink, const uint16_t* advances);

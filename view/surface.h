@@ -76,7 +76,7 @@ struct ShapedGlyph {
     int32_t advance;   // pixels at the selected font's size; 0 for a mark
     int32_t inkLeft;   // the glyph's ink from its origin: [inkLeft, inkRight) pixels
     int32_t inkRight;
-    bool positioned;   // a mark that the font's own positioning moved off the pen
+    bool positioned;   // a mark the font's own positioning placed (at the pen, too, in a font with GPOS)
 };
 constexpr int kMaxShapedGlyphs = 8;
 

@@ -66,7 +66,8 @@ TEST(ClusterUnitsTest, LettersAreShapedFromTheirCanonicalDecomposition) {
         std::u16string units;
     } cases[] = {
         {0x45, 0, u"\u05D1\u05BC"},                 // bet with dagesh
-        {0x43, 0, u"\u05E9\u05BC\u05C1"},           // shin with dagesh and shin dot
+        {0x43, 0, u"\u05E9\u05C1\u05BC"},           // shin with dagesh and shin dot: the dot first
+        {0x43, 0x1F, u"\u05E9\u05C1\u05BC\u05B9"},  // ... then a holam
         {0x42, 0x16, u"\u05E9\u05C2\u05B8"},        // shin with sin dot, qamats
         {0x58, kShevaCode, u"\u05D5\u05B9\u05B0"},  // vav with holam, sheva
         {0x14, 0, u"\u05E8\u05BC"},                 // resh with dagesh
@@ -97,7 +98,10 @@ TEST_F(AnchorTest, WhatTheShapingGivesDecidesThePlacement) {
          {Mark(7, 6 * 64 + 40), Letter(kResh, 10)},
          ClusterKind::Marks},
         {"a mark the font did not move", {Mark(7, 0, false), Letter(kResh, 10)}, ClusterKind::Plain},
-        {"a letter of another advance", {Mark(7, 64), Letter(kResh, 11)}, ClusterKind::Plain},
+        {"a letter of another advance: centred in the cell",
+         {Mark(7, 64), Letter(kResh, 12)},
+         ClusterKind::Glyphs},
+        {"a letter of an absurd advance", {Mark(7, 64), Letter(kResh, 21)}, ClusterKind::Plain},
         {"a letter moved off its pen", {Mark(7, 64), Letter(kResh, 10, 64)}, ClusterKind::Plain},
         {"two letters", {Letter(kResh, 5), Letter(kResh, 5)}, ClusterKind::Plain},
         {"one composed glyph of the advance", {Letter(900, 10)}, ClusterKind::Glyphs},
@@ -123,6 +127,13 @@ TEST_F(AnchorTest, WhatTheShapingGivesDecidesThePlacement) {
     EXPECT_EQ(p->glyphs[0].glyph, 7);
     EXPECT_EQ(p->glyphs[0].x, 7);
     EXPECT_EQ(shaped.back(), (std::u16string{kResh, kSheva}));
+    // A cluster 2 px narrower than the cell is centred in it.
+    next = {Mark(7, 64), Letter(kResh, 8)};
+    MeasurePointInk(&dc, view->fontCache->font, Ink());
+    p = Place(kReshCode, kShevaCode);
+    ASSERT_EQ(p->count, 2);
+    EXPECT_EQ(p->glyphs[0].x, 2);
+    EXPECT_EQ(p->glyphs[1].x, 1);
 }
 
 TEST_F(AnchorTest, EachPairIsShapedOncePerFont) {
@@ -151,8 +162,9 @@ TEST_F(AnchorTest, TheMarkGoesOnItsAnchorAndTheLetterStays) {
     EXPECT_EQ(dc.CountCalls(Kind::DrawText), 0);
     const auto calls = GlyphCalls();
     ASSERT_EQ(calls.size(), 1u);  // one call for the run
-    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, 7}));
-    EXPECT_EQ(calls[0].x, (std::vector<int>{140, 143}));
+    // The mark twice over on one spot, as dark as the letter.
+    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, 7, 7}));
+    EXPECT_EQ(calls[0].x, (std::vector<int>{140, 143, 143}));
     // DrawTextW's line in a 20 px box for a 20 px font: its top.
     EXPECT_EQ(calls[0].y, 5);
     EXPECT_EQ(calls[0].rect.top, 5);
@@ -168,8 +180,8 @@ TEST_F(AnchorTest, TwoPointsOnALetterKeepThePlainPlacement) {
     ASSERT_EQ(calls.size(), 1u);
     // Resh at its pen, both points centred in its cell (the pen of a
     // zero-width unit centred in 140..150).
-    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, kSheva, 0x05B8}));
-    EXPECT_EQ(calls[0].x, (std::vector<int>{140, 145, 145}));
+    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, kSheva, kSheva, 0x05B8, 0x05B8}));
+    EXPECT_EQ(calls[0].x, (std::vector<int>{140, 145, 145, 145, 145}));
 }
 
 // By glyph each unit lands where DrawTextW centres it; glyphs whose ink

@@ -1,84 +1,56 @@
 """The reference for the point-anchor test (test_point_anchors.cpp): how
-HarfBuzz, run natively, shapes a table of letter-and-point pairs in the four
-faces at 21 and 32 pixels. The Win32 test program, which runs inside Wine,
-reads the file this writes; it never runs hb-shape itself.
+HarfBuzz, run natively, shapes every kind of point cluster of the text (the
+list kelvar-point-clusters writes) in the four faces at 21 and 32 pixels.
+The Win32 test program, which runs inside Wine, reads the file this writes;
+it never runs hb-shape itself.
 
-A letter the reader stores with its dagesh or dot in one code (a
-presentation form) is shaped from its canonical decomposition, as the reader
-shapes it, unless the decomposed letter would not keep the advance of the
-font's own precomposed glyph: then the reader keeps that glyph, and the
-reference is HarfBuzz's shaping of the presentation form.
+Each cluster is shaped as the reader's own Unicode text has it (what it
+copies to the clipboard): a letter with its dagesh or dot as its
+presentation form, which HarfBuzz keeps where the font has a glyph for it
+and decomposes where a point follows it.
 
-One line per face, size and pair, tab-separated:
-  face  pixels  name  reader-codes  glyphs
-reader-codes: the internal codes the reader stores for the pair, in storage
+One line per face, size and cluster, tab-separated:
+  face  pixels  name  reader-codes  glyphs  picture
+name: the reader codes joined by "-";
+reader-codes: the internal codes the reader stores for the cluster, in storage
 order (hex); glyphs: HarfBuzz's glyphs in visual order, each as
 "glyph,x,y,advance": origin right of the cluster's left edge and above the
-baseline, and advance, all in 1/100 pixel.
+baseline, and advance, all in 1/100 pixel; picture: what hb-view draws of
+the cluster and of its bare letter, each on a line of its own, as
+"picture()" below describes it, in pixels from the line's top left.
 
-  point_anchors_reference.py --out FILE
+  point_anchors_reference.py --clusters LIST --out FILE
 """
 
 import argparse
 import json
 import os
+import struct
 import subprocess
 import sys
+import tempfile
+import zlib
 
 FACES = ["Frank Ruehl CLM", "David CLM", "Ezra SIL", "DejaVu Sans"]
 PIXELS = [21, 32]
 
-# Letters: name, reader code, Unicode letter, reader code with a dagesh and
-# its presentation form.
-LETTERS = [
-    ("resh", 0x79, 0x05E8, 0x14, 0xFB48),
-    ("dalet", 0x64, 0x05D3, 0x47, 0xFB33),
-    ("mem", 0x6F, 0x05DE, 0x50, 0xFB3E),
-    ("yod", 0x6A, 0x05D9, 0x4C, 0xFB39),
-    ("vav", 0x66, 0x05D5, 0x49, 0xFB35),
-    ("bet", 0x62, 0x05D1, 0x45, 0xFB31),
-    ("shin", 0x7A, 0x05E9, 0x56, 0xFB49),
-    ("final-kaf", 0x6B, 0x05DA, 0x4D, 0xFB3A),
-]
-# Points: name, reader code, Unicode point.
-POINTS = [
-    ("sheva", 0x1B, 0x05B0),
-    ("patah", 0x17, 0x05B7),
-    ("qamats", 0x16, 0x05B8),
-    ("holam", 0x1F, 0x05B9),
-    ("hiriq", 0x15, 0x05B4),
-    ("segol", 0x19, 0x05B6),
-]
-# Codes that carry their point themselves.
-PAIR_CODES = {
-    ("qamats", "final-kaf"): [0x10],
-    ("sheva", "final-kaf"): [0x12],
-    ("holam", "vav"): [0x58],
-}
 
-
-def pairs():
-    """(name, reader codes, Unicode text in logical order, the presentation
-    form's text when the reader stores one)."""
+def read_clusters(path):
+    """(name, reader codes, decomposed text, presentation-form text or None)
+    for every kind of cluster kelvar-point-clusters listed."""
     out = []
-    for lname, lcode, letter, dagesh, form in LETTERS:
-        for pname, pcode, point in POINTS:
-            codes = PAIR_CODES.get((pname, lname), [pcode, lcode])
-            out.append(("%s-%s" % (pname, lname), codes, [letter, point], None))
-        out.append(("dagesh-%s" % lname, [dagesh], [letter, 0x05BC], [form]))
-    out += [
-        ("shin-dot-shin", [0x41], [0x05E9, 0x05C1], [0xFB2A]),
-        ("sin-dot-shin", [0x42], [0x05E9, 0x05C2], [0xFB2B]),
-        ("holam-lamed", [0x5A], [0x05DC, 0x05B9], None),
-        ("holam-vav-apart", [0x1F, 0x66], [0x05D5, 0x05B9], None),
-        ("patah-bet-dagesh", [0x17, 0x45], [0x05D1, 0x05BC, 0x05B7], [0xFB31, 0x05B7]),
-        ("qamats-shin-dot", [0x16, 0x41], [0x05E9, 0x05C1, 0x05B8], [0xFB2A, 0x05B8]),
-    ]
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) != 4:
+                continue
+            codes = [int(c, 16) for c in fields[0].split()]
+            units = [int(u, 16) for u in fields[1].split()]
+            form = [int(u, 16) for u in fields[2].split()]
+            out.append((fields[0].replace(" ", "-"), codes, units, form if form != units else None))
+    if not out:
+        sys.exit("point_anchors_reference: no clusters in %s" % path)
     return out
-
-
-def advance_px(glyphs):
-    return round(sum(g[3] for g in glyphs) / 100.0)
 
 
 def font_file(face):
@@ -112,25 +84,127 @@ def shape(path, pixels, texts):
     return out
 
 
+def read_png_grey(path):
+    """The grey levels of an 8-bit PNG (hb-view's), as rows of bytes."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit("point_anchors_reference: %s is no PNG" % path)
+    pos, packed, width, height, bpp = 8, b"", 0, 0, 1
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or interlace or colour not in (0, 2, 4, 6):
+                sys.exit("point_anchors_reference: unexpected PNG format in %s" % path)
+            bpp = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
+        elif kind == b"IDAT":
+            packed += body
+    raw = zlib.decompress(packed)
+    stride = width * bpp
+    prev = bytearray(stride)
+    rows = []
+    at = 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for x in range(stride):
+            a = line[x - bpp] if x >= bpp else 0
+            b = prev[x]
+            c = prev[x - bpp] if x >= bpp else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line[0::bpp]))
+        prev = line
+    return width, height, rows
+
+
+MARGIN = 8
+INK = 235  # as the test reads a DIB: any trace of ink
+
+
+def render(path, pixels, texts):
+    """render_lines() a hundred texts at a time (a picture's height is bounded)."""
+    out = []
+    for at in range(0, len(texts), 100):
+        out += render_lines(path, pixels, texts[at:at + 100])
+    return out
+
+
+def render_lines(path, pixels, texts):
+    """hb-view's picture of each text on a line of its own, an empty line
+    between two (where the marks below one line and above the next may
+    reach): for each, its ink pixels (x, y from its line's top left) and
+    their ink (255 - grey)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "text.txt")
+        out = os.path.join(tmp, "out.png")
+        with open(src, "w", encoding="utf-8") as f:
+            f.write("\n\n".join("".join(chr(u) for u in t) for t in texts))
+        subprocess.run(["hb-view", "--font-funcs=ot", "--font-size=%d" % pixels, "--direction=rtl",
+                        "--margin=%d" % MARGIN, "--text-file=" + src, "-o", out, path], check=True)
+        width, height, rows = read_png_grey(out)
+    line = (height - 2 * MARGIN) / (2 * len(texts) - 1)
+    out = []
+    for i in range(len(texts)):
+        top = max(0, MARGIN + round((2 * i - 0.5) * line))
+        bottom = min(height, MARGIN + round((2 * i + 1.5) * line))
+        ink = {}
+        for y in range(top, bottom):
+            for x, v in enumerate(rows[y]):
+                if v < INK:
+                    ink[(x, y - top)] = 255 - v
+        out.append(ink)
+    return out
+
+
+def box(pixels):
+    """x lo, x hi, y lo, y hi of a set of pixels; all 0 when empty."""
+    if not pixels:
+        return [0, 0, 0, 0]
+    xs = [p[0] for p in pixels]
+    ys = [p[1] for p in pixels]
+    return [min(xs), max(xs), min(ys), max(ys)]
+
+
+def picture(cluster, letter):
+    """What the test compares in hb-view's picture of a cluster and of its
+    bare letter: the letter's ink box; the box of the ink the cluster adds
+    and that ink's sum, in pixels of full ink; the cluster's ink box; the
+    letter's ink sum."""
+    added = [p for p in cluster if p not in letter]
+    coverage = sum(cluster[p] for p in added) / 255.0
+    return box(letter) + box(added) + ["%.2f" % coverage] + box(cluster) + [
+        "%.2f" % (sum(letter.values()) / 255.0)]
+
+
 def main():
     ap = argparse.ArgumentParser()
+    ap.add_argument("--clusters", required=True)
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
-    table = pairs()
+    table = read_clusters(args.clusters)
     rows = []
     for face in FACES:
         path = font_file(face)
         for px in PIXELS:
-            decomposed = shape(path, px, [t[2] for t in table])
-            forms = shape(path, px, [t[3] or t[2] for t in table])
-            letters = shape(path, px, [t[3][:1] if t[3] else t[2][:1] for t in table])
-            for (name, codes, _, form), glyphs, formed, letter in zip(table, decomposed, forms, letters):
-                # The reader keeps the presentation form when its decomposed
-                # letter would not keep the form's advance.
-                if form and advance_px(glyphs) != advance_px(letter):
-                    glyphs = formed
+            texts = [t[3] or t[2] for t in table]
+            shaped = shape(path, px, texts)
+            drawn = render(path, px, texts)
+            bare = render(path, px, [t[2][:1] for t in table])
+            for (name, codes, _, _), glyphs, cluster, letter in zip(table, shaped, drawn, bare):
                 rows.append("\t".join([face, str(px), name, " ".join("%02X" % c for c in codes),
-                                       ";".join("%d,%d,%d,%d" % g for g in glyphs)]))
+                                       ";".join("%d,%d,%d,%d" % g for g in glyphs),
+                                       " ".join(str(v) for v in picture(cluster, letter))]))
     tmp = args.out + ".tmp"
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     with open(tmp, "w") as f:
