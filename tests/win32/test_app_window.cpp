@@ -937,6 +937,23 @@ TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});  // one repaint, as Search Again's
     EXPECT_EQ(findAll.window, list);  // stays open for the next pick
     Pump();
+    // Again with the list open, in a 20-point font: the same window filled
+    // afresh, its font remade at the screen's resolution (made without a dc
+    // it would get no height).
+    const int32_t size = g_reader.session.font.size;
+    g_reader.session.font.size = 20;
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FIND_ALL), 0);
+    g_reader.session.font.size = size;
+    EXPECT_EQ(findAll.window, list);
+    EXPECT_EQ(int(findAll.rows.size()), rows);
+    EXPECT_EQ(findAll.selected, 0);
+    LOGFONTW lf{};
+    const FontCacheEntry* plain = findAll.view ? findAll.view->fontCache : nullptr;
+    ASSERT_TRUE(plain && plain->font && GetObjectW(reinterpret_cast<HFONT>(plain->font), sizeof lf, &lf));
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(20, GetDeviceCaps(screen, LOGPIXELSY), 72));
+    ReleaseDC(nullptr, screen);
+    Pump();
 
     SendMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(findAll.window, nullptr);

@@ -658,6 +658,48 @@ void ExpectLinkFontDeleted() {
     EXPECT_EQ(GetObjectType(g_plan.linkFont), 0u) << "the link font is deleted";
 }
 
+// Each open dialog keeps its own object: a second one neither takes the
+// first one's link font or face list nor frees them when it ends.
+TEST_F(AboutTest, TwoOpenDialogsKeepTheirOwnState) {
+    AboutDialogState first, second;
+    HWND a = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner, AboutDialogProc,
+                                LPARAM(&first));
+    HWND b = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner, AboutDialogProc,
+                                LPARAM(&second));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(first.linkFont && second.linkFont);
+    EXPECT_NE(first.linkFont, second.linkFont);
+    const HFONT kept = first.linkFont;
+    DestroyWindow(b);
+    Pump();
+    EXPECT_EQ(second.linkFont, nullptr);
+    EXPECT_NE(GetObjectType(kept), 0u) << "the first dialog's link font survives the second";
+    // The first link still works as a link: the hand, and a click opens the page.
+    HWND link = GetDlgItem(a, IDC_ABOUT_LINK);
+    EXPECT_EQ(SendMessageW(link, WM_SETCURSOR, WPARAM(link), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+    SendMessageW(link, BM_CLICK, 0, 0);
+    EXPECT_EQ(g_opened.size(), 1u);
+    DestroyWindow(a);
+    Pump();
+    EXPECT_EQ(GetObjectType(kept), 0u);
+
+    FontRecord one = MakeRecord(L"DejaVu Sans", 14, 1488), two = one;
+    FontDialog f(&one);
+    {
+        FontDialog g(&two);
+        ASSERT_NE(f.faces().first, nullptr);
+        ASSERT_NE(g.faces().first, nullptr);
+        EXPECT_NE(f.faces().first, g.faces().first);
+        g.Click(IDCANCEL);
+        EXPECT_EQ(g.faces().first, nullptr);
+    }
+    EXPECT_NE(f.faces().first, nullptr) << "the other dialog's faces are its own";
+    f.Select(IDC_FONT_SIZES, L"28");
+    f.Click(IDOK);
+    EXPECT_EQ(one.size, 28);
+    EXPECT_EQ(two.size, 14);
+}
+
 TEST_F(AboutTest, ModalEnterGivesOneEscapeAndCloseGiveTwo) {
     PlanKey(VK_ESCAPE, L"Kelvar (Ostrani)");
     EXPECT_EQ(ShowAboutDialog(g_owner), IDCANCEL);
