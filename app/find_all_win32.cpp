@@ -81,7 +81,8 @@ int32_t CodesWidth(const FindAllList& st, const uint8_t* codes, int32_t count) {
 
 // The most codes of codes[begin, end) that fit allowance, taken from the end
 // (in display order the end is where reading starts).
-int32_t FitFromEnd(const FindAllList& st, const uint8_t* codes, int32_t begin, int32_t end, int32_t allowance) {
+int32_t FitFromEnd(const FindAllList& st, const uint8_t* codes, int32_t begin, int32_t end,
+                   int32_t allowance) {
     int32_t start = end;
     while (start > begin && CodesWidth(st, codes + start - 1, end - start + 1) <= allowance) --start;
     return start;
@@ -106,8 +107,8 @@ void DrawContext(const FindAllList& st, HDC dc, const FoundRow& row, int left, i
     const int32_t ms = std::clamp(row.markStart, 0, size), me = std::clamp(row.markEnd, ms, size);
     int32_t begin = 0, end = size;
     FitContext(
-        c, size, ms, me, right - left, [&st, c](int32_t b, int32_t e) { return CodesWidth(st, c + b, e - b); },
-        &begin, &end);
+        c, size, ms, me, right - left,
+        [&st, c](int32_t b, int32_t e) { return CodesWidth(st, c + b, e - b); }, &begin, &end);
     if (end <= begin) return;
     TextView* view = st.view;
     int x = right - CodesWidth(st, c + begin, end - begin);
@@ -162,8 +163,8 @@ void PaintRows(FindAllList& st, HDC dc, const RECT& client) {
         }
         const int textY = y + 3, textH = st.rowHeight - 6;
         int right = width - kMargin;
-        DrawRightAligned(st, row.heading.data(), int32_t(row.heading.size()), right - headingWidth, right, textY,
-                         textH);
+        DrawRightAligned(st, row.heading.data(), int32_t(row.heading.size()), right - headingWidth, right,
+                         textY, textH);
         right -= headingWidth + kMargin;
         // Which pane the hit is in, in the menus' language.
         RECT tag{right - kTagWidth, y, right, y + st.rowHeight};
@@ -197,8 +198,9 @@ void OnPaint(FindAllList& st, HWND window) {
     GetClientRect(window, &client);
     // Off screen, then one copy: no row is seen half drawn.
     HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom))
-                            : nullptr;
+    HBITMAP bitmap = memory
+                         ? CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom))
+                         : nullptr;
     if (memory && bitmap) {
         HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
         PaintRows(st, memory, client);
@@ -211,7 +213,8 @@ void OnPaint(FindAllList& st, HWND window) {
     if (memory) DeleteDC(memory);
     EndPaint(window, &ps);
     if (st.startMs >= 0) {
-        TraceMarker("find all %d painted in %ld us", int(st.rows.size()), long((TraceClock() - st.startMs) * 1000));
+        TraceMarker("find all %d painted in %ld us", int(st.rows.size()),
+                    long((TraceClock() - st.startMs) * 1000));
         st.startMs = -1;
     }
 }
@@ -322,8 +325,9 @@ LRESULT HandleFindAll(FindAllList& st, HWND window, UINT message, WPARAM wParam,
             return 0;
         }
         case WM_MOUSEWHEEL:
-            ScrollTo(st, window, st.top + WheelLines(&st.wheel, short(HIWORD(wParam)), SystemWheelLines(),
-                                                 std::max(1, VisibleRows(st, window) - 1)));
+            ScrollTo(st, window,
+                     st.top + WheelLines(&st.wheel, short(HIWORD(wParam)), SystemWheelLines(),
+                                         std::max(1, VisibleRows(st, window) - 1)));
             return 0;
         case WM_VSCROLL: {
             SCROLLINFO info{};
@@ -362,7 +366,8 @@ LRESULT HandleFindAll(FindAllList& st, HWND window, UINT message, WPARAM wParam,
         case WM_COMMAND:
             // Accelerators translated while the list has the focus are the
             // main window's commands.
-            if (st.reader && st.reader->mainWindow) return SendMessageW(st.reader->mainWindow, message, wParam, lParam);
+            if (st.reader && st.reader->mainWindow)
+                return SendMessageW(st.reader->mainWindow, message, wParam, lParam);
             return 0;
         case WM_DESTROY:
             SavePlacement(window);

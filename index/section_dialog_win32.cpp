@@ -207,7 +207,8 @@ BOOL Reply(HWND dialog, LONG_PTR result) {
     return TRUE;
 }
 
-INT_PTR HandleSectionDialog(SectionDialogState& object, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleSectionDialog(SectionDialogState& object, HWND dialog, UINT message, WPARAM wParam,
+                            LPARAM lParam) {
     SectionDialogState* state = &object;
     IndexView* view = state->view;
     switch (message) {

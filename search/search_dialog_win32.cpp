@@ -252,7 +252,8 @@ void DestroyDialog(HWND dialog, SearchDialogState& state) {
     state.font = nullptr;
 }
 
-INT_PTR HandleSearchDialog(SearchDialogState& state, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleSearchDialog(SearchDialogState& state, HWND dialog, UINT message, WPARAM wParam,
+                           LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             return InitDialog(dialog, state);

@@ -935,7 +935,7 @@ TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
     EXPECT_NE(pane->hitStart, 0);
     EXPECT_LT(pane->hitStart, pane->hitEnd);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});  // one repaint, as Search Again's
-    EXPECT_EQ(findAll.window, list);  // stays open for the next pick
+    EXPECT_EQ(findAll.window, list);                    // stays open for the next pick
     Pump();
     // Again with the list open, in a 20-point font: the same window filled
     // afresh, its font remade at the screen's resolution (made without a dc

@@ -468,7 +468,8 @@ void CALLBACK PressKey(HWND, UINT, UINT_PTR timer, DWORD) {
     if (HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK)) {
         g_plan.linkFont = HFONT(SendMessageW(link, WM_GETFONT, 0, 0));
         LOGFONTW lf{};
-        g_plan.linkUnderlined = g_plan.linkFont && GetObjectW(g_plan.linkFont, sizeof lf, &lf) && lf.lfUnderline;
+        g_plan.linkUnderlined =
+            g_plan.linkFont && GetObjectW(g_plan.linkFont, sizeof lf, &lf) && lf.lfUnderline;
     }
     if (g_plan.key == 0) {  // the close box
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -662,10 +663,10 @@ void ExpectLinkFontDeleted() {
 // first one's link font or face list nor frees them when it ends.
 TEST_F(AboutTest, TwoOpenDialogsKeepTheirOwnState) {
     AboutDialogState first, second;
-    HWND a = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner, AboutDialogProc,
-                                LPARAM(&first));
-    HWND b = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner, AboutDialogProc,
-                                LPARAM(&second));
+    HWND a = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner,
+                                AboutDialogProc, LPARAM(&first));
+    HWND b = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner,
+                                AboutDialogProc, LPARAM(&second));
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(first.linkFont && second.linkFont);
     EXPECT_NE(first.linkFont, second.linkFont);
