@@ -8,6 +8,7 @@
 #include "app/reader_window_win32.h"
 #include "app/trace_win32.h"
 #include "base/product.h"
+#include "base/window_object_win32.h"
 #include "search/find_all.h"
 #include "search/search_walk.h"
 #include "settings/settings_store.h"
@@ -29,68 +30,45 @@ constexpr int kTagWidth = 96;
 constexpr COLORREF kSelectedBack = RGB(204, 232, 255);
 constexpr COLORREF kRuleColour = RGB(224, 224, 224);
 
-// The one results window and what it shows.
-struct FindAllState {
-    HWND window = nullptr;
-    ReaderWindow* reader = nullptr;
-    std::vector<FoundRow> rows;
-    int selected = 0;
-    int top = 0;  // first row shown
-    int rowHeight = 20;
-    GdiSurface surface{nullptr};
-    TextView* view = nullptr;  // the pane font's glyph tables and drawing; never holds a text
-    double startMs = -1;       // the command's TraceClock, until the first paint
-    WheelSteps wheel;          // what the wheel turned short of a row
-};
-
-FindAllState& State() {
-    static FindAllState state;
-    return state;
-}
-
-int VisibleRows(HWND window) {
+int VisibleRows(const FindAllList& st, HWND window) {
     RECT client{};
     GetClientRect(window, &client);
-    return std::max(1, int(client.bottom - client.top) / std::max(1, State().rowHeight));
+    return std::max(1, int(client.bottom - client.top) / std::max(1, st.rowHeight));
 }
 
-void UpdateBar(HWND window) {
-    FindAllState& st = State();
+void UpdateBar(const FindAllList& st, HWND window) {
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     info.nMin = 0;
     info.nMax = std::max(0, int(st.rows.size()) - 1);
-    info.nPage = UINT(VisibleRows(window));
+    info.nPage = UINT(VisibleRows(st, window));
     info.nPos = st.top;
     SetScrollInfo(window, SB_VERT, &info, TRUE);
 }
 
-void ScrollTo(HWND window, int top) {
-    FindAllState& st = State();
-    const int most = std::max(0, int(st.rows.size()) - VisibleRows(window));
+void ScrollTo(FindAllList& st, HWND window, int top) {
+    const int most = std::max(0, int(st.rows.size()) - VisibleRows(st, window));
     top = std::clamp(top, 0, most);
     if (top == st.top) return;
     st.top = top;
-    UpdateBar(window);
+    UpdateBar(st, window);
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void Select(HWND window, int row) {
-    FindAllState& st = State();
+void Select(FindAllList& st, HWND window, int row) {
     if (st.rows.empty()) return;
     row = std::clamp(row, 0, int(st.rows.size()) - 1);
     st.selected = row;
-    const int shown = VisibleRows(window);
+    const int shown = VisibleRows(st, window);
     if (row < st.top)
-        ScrollTo(window, row);
+        ScrollTo(st, window, row);
     else if (row >= st.top + shown)
-        ScrollTo(window, row - shown + 1);
+        ScrollTo(st, window, row - shown + 1);
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void GoToSelected() {
-    FindAllState& st = State();
+void GoToSelected(const FindAllList& st) {
     if (!st.reader || st.selected < 0 || st.selected >= int(st.rows.size())) return;
     const FoundHit& hit = st.rows[size_t(st.selected)].hit;
     const bool shown = ShowReaderFoundHit(*st.reader, hit);
@@ -99,44 +77,46 @@ void GoToSelected() {
 }
 
 // Width of display-order codes in the selected style's glyph table.
-int32_t CodesWidth(const uint8_t* codes, int32_t count) {
-    return RunWidth(State().view, codes, count);
+int32_t CodesWidth(const FindAllList& st, const uint8_t* codes, int32_t count) {
+    return RunWidth(st.view, codes, count);
 }
 
 // The most codes of codes[begin, end) that fit allowance, taken from the end
 // (in display order the end is where reading starts).
-int32_t FitFromEnd(const uint8_t* codes, int32_t begin, int32_t end, int32_t allowance) {
+int32_t FitFromEnd(const FindAllList& st, const uint8_t* codes, int32_t begin, int32_t end,
+                   int32_t allowance) {
     int32_t start = end;
-    while (start > begin && CodesWidth(codes + start - 1, end - start + 1) <= allowance) --start;
+    while (start > begin && CodesWidth(st, codes + start - 1, end - start + 1) <= allowance) --start;
     return start;
 }
 
 // Draws codes right-aligned in [left, right), the reading start kept when
 // they do not fit; returns the left edge of what was drawn.
-int DrawRightAligned(const uint8_t* codes, int32_t count, int left, int right, int y, int height) {
+int DrawRightAligned(const FindAllList& st, const uint8_t* codes, int32_t count, int left, int right, int y,
+                     int height) {
     if (count <= 0 || right <= left) return right;
-    const int32_t start = FitFromEnd(codes, 0, count, right - left);
-    const int32_t w = CodesWidth(codes + start, count - start);
-    DrawRun(State().view, codes + start, count - start, right - w, y, w, height);
+    const int32_t start = FitFromEnd(st, codes, 0, count, right - left);
+    const int32_t w = CodesWidth(st, codes + start, count - start);
+    DrawRun(st.view, codes + start, count - start, right - w, y, w, height);
     return right - w;
 }
 
 // The context right-aligned in [left, right) with the hit on yellow; when it
 // does not fit, words are dropped from both ends, the hit kept in sight.
-void DrawContext(HDC dc, const FoundRow& row, int left, int right, int y, int height) {
+void DrawContext(const FindAllList& st, HDC dc, const FoundRow& row, int left, int right, int y, int height) {
     const uint8_t* c = row.context.data();
     const int32_t size = int32_t(row.context.size());
     const int32_t ms = std::clamp(row.markStart, 0, size), me = std::clamp(row.markEnd, ms, size);
     int32_t begin = 0, end = size;
     FitContext(
-        c, size, ms, me, right - left, [c](int32_t b, int32_t e) { return CodesWidth(c + b, e - b); }, &begin,
-        &end);
+        c, size, ms, me, right - left,
+        [&st, c](int32_t b, int32_t e) { return CodesWidth(st, c + b, e - b); }, &begin, &end);
     if (end <= begin) return;
-    TextView* view = State().view;
-    int x = right - CodesWidth(c + begin, end - begin);
+    TextView* view = st.view;
+    int x = right - CodesWidth(st, c + begin, end - begin);
     auto part = [&](int32_t from, int32_t to, bool marked) {
         if (to <= from) return;
-        const int32_t w = CodesWidth(c + from, to - from);
+        const int32_t w = CodesWidth(st, c + from, to - from);
         if (marked) {
             RECT box{x, y, x + w, y + height};
             HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
@@ -157,8 +137,7 @@ void DrawContext(HDC dc, const FoundRow& row, int left, int right, int y, int he
     part(std::min(end, me), end, false);
 }
 
-void PaintRows(HDC dc, const RECT& client) {
-    FindAllState& st = State();
+void PaintRows(FindAllList& st, HDC dc, const RECT& client) {
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (!st.view) return;
     st.surface.set_dc(dc);
@@ -186,8 +165,8 @@ void PaintRows(HDC dc, const RECT& client) {
         }
         const int textY = y + 3, textH = st.rowHeight - 6;
         int right = width - kMargin;
-        DrawRightAligned(row.heading.data(), int32_t(row.heading.size()), right - headingWidth, right, textY,
-                         textH);
+        DrawRightAligned(st, row.heading.data(), int32_t(row.heading.size()), right - headingWidth, right,
+                         textY, textH);
         right -= headingWidth + kMargin;
         // Which pane the hit is in, in the menus' language.
         RECT tag{right - kTagWidth, y, right, y + st.rowHeight};
@@ -198,7 +177,7 @@ void PaintRows(HDC dc, const RECT& client) {
         SetTextColor(dc, oldColour);
         SelectObject(dc, previous);
         right -= kTagWidth + kMargin;
-        DrawContext(dc, row, kMargin, right, textY, textH);
+        DrawContext(st, dc, row, kMargin, right, textY, textH);
         HPEN rule = CreatePen(PS_SOLID, 1, kRuleColour);
         if (rule) {
             HGDIOBJ oldPen = SelectObject(dc, rule);
@@ -213,8 +192,7 @@ void PaintRows(HDC dc, const RECT& client) {
     st.surface.set_dc(nullptr);
 }
 
-void OnPaint(HWND window) {
-    FindAllState& st = State();
+void OnPaint(FindAllList& st, HWND window) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     if (!dc) return;
@@ -222,35 +200,36 @@ void OnPaint(HWND window) {
     GetClientRect(window, &client);
     // Off screen, then one copy: no row is seen half drawn.
     HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom))
-                            : nullptr;
+    HBITMAP bitmap = memory
+                         ? CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom))
+                         : nullptr;
     if (memory && bitmap) {
         HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-        PaintRows(memory, client);
+        PaintRows(st, memory, client);
         BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
         SelectObject(memory, oldBitmap);
     } else {
-        PaintRows(dc, client);
+        PaintRows(st, dc, client);
     }
     if (bitmap) DeleteObject(bitmap);
     if (memory) DeleteDC(memory);
     EndPaint(window, &ps);
     if (st.startMs >= 0) {
-        TraceMarker("find all %d painted in %ld us", int(st.rows.size()), long((TraceClock() - st.startMs) * 1000));
+        TraceMarker("find all %d painted in %ld us", int(st.rows.size()),
+                    long((TraceClock() - st.startMs) * 1000));
         st.startMs = -1;
     }
 }
 
-void SetTitle(HWND window) {
-    const size_t n = State().rows.size();
+void SetTitle(const FindAllList& st, HWND window) {
+    const size_t n = st.rows.size();
     wchar_t title[64];
     wsprintfW(title, n == 1 ? L"Find All - 1 hit" : L"Find All - %u hits", unsigned(n));
     SetWindowTextW(window, title);
 }
 
 // The row height of the pane font's plain style, with room above and below.
-void MeasureRows(HWND window) {
-    FindAllState& st = State();
+void MeasureRows(FindAllList& st, HWND window) {
     if (!st.view) return;
     HDC dc = GetDC(window);
     if (!dc) return;
@@ -287,17 +266,16 @@ RECT InitialPlacement(HWND owner) {
     return RECT{x, y, x + kDefaultWidth, y + kDefaultHeight};
 }
 
-LRESULT CALLBACK FindAllProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    FindAllState& st = State();
+LRESULT HandleFindAll(FindAllList& st, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
-            OnPaint(window);
+            OnPaint(st, window);
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint covers the whole client area
         case WM_SIZE:
-            UpdateBar(window);
-            ScrollTo(window, st.top);
+            UpdateBar(st, window);
+            ScrollTo(st, window, st.top);
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         case WM_SETFOCUS:
@@ -307,28 +285,28 @@ LRESULT CALLBACK FindAllProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_GETDLGCODE:
             return DLGC_WANTALLKEYS;
         case WM_KEYDOWN: {
-            const int page = std::max(1, VisibleRows(window) - 1);
+            const int page = std::max(1, VisibleRows(st, window) - 1);
             switch (wParam) {
                 case VK_UP:
-                    Select(window, st.selected - 1);
+                    Select(st, window, st.selected - 1);
                     return 0;
                 case VK_DOWN:
-                    Select(window, st.selected + 1);
+                    Select(st, window, st.selected + 1);
                     return 0;
                 case VK_PRIOR:
-                    Select(window, st.selected - page);
+                    Select(st, window, st.selected - page);
                     return 0;
                 case VK_NEXT:
-                    Select(window, st.selected + page);
+                    Select(st, window, st.selected + page);
                     return 0;
                 case VK_HOME:
-                    Select(window, 0);
+                    Select(st, window, 0);
                     return 0;
                 case VK_END:
-                    Select(window, int(st.rows.size()) - 1);
+                    Select(st, window, int(st.rows.size()) - 1);
                     return 0;
                 case VK_RETURN:
-                    GoToSelected();
+                    GoToSelected(st);
                     return 0;
                 case VK_ESCAPE:
                     DestroyWindow(window);
@@ -343,43 +321,44 @@ LRESULT CALLBACK FindAllProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             SetFocus(window);
             const int row = st.top + short(HIWORD(lParam)) / std::max(1, st.rowHeight);
             if (row < int(st.rows.size())) {
-                Select(window, row);
-                if (message == WM_LBUTTONDBLCLK) GoToSelected();
+                Select(st, window, row);
+                if (message == WM_LBUTTONDBLCLK) GoToSelected(st);
             }
             return 0;
         }
         case WM_MOUSEWHEEL:
-            ScrollTo(window, st.top + WheelLines(&st.wheel, short(HIWORD(wParam)), SystemWheelLines(),
-                                                 std::max(1, VisibleRows(window) - 1)));
+            ScrollTo(st, window,
+                     st.top + WheelLines(&st.wheel, short(HIWORD(wParam)), SystemWheelLines(),
+                                         std::max(1, VisibleRows(st, window) - 1)));
             return 0;
         case WM_VSCROLL: {
             SCROLLINFO info{};
             info.cbSize = sizeof info;
             info.fMask = SIF_TRACKPOS;
             GetScrollInfo(window, SB_VERT, &info);
-            const int page = std::max(1, VisibleRows(window) - 1);
+            const int page = std::max(1, VisibleRows(st, window) - 1);
             switch (LOWORD(wParam)) {
                 case SB_LINEUP:
-                    ScrollTo(window, st.top - 1);
+                    ScrollTo(st, window, st.top - 1);
                     break;
                 case SB_LINEDOWN:
-                    ScrollTo(window, st.top + 1);
+                    ScrollTo(st, window, st.top + 1);
                     break;
                 case SB_PAGEUP:
-                    ScrollTo(window, st.top - page);
+                    ScrollTo(st, window, st.top - page);
                     break;
                 case SB_PAGEDOWN:
-                    ScrollTo(window, st.top + page);
+                    ScrollTo(st, window, st.top + page);
                     break;
                 case SB_THUMBTRACK:
                 case SB_THUMBPOSITION:
-                    ScrollTo(window, info.nTrackPos);
+                    ScrollTo(st, window, info.nTrackPos);
                     break;
                 case SB_TOP:
-                    ScrollTo(window, 0);
+                    ScrollTo(st, window, 0);
                     break;
                 case SB_BOTTOM:
-                    ScrollTo(window, int(st.rows.size()));
+                    ScrollTo(st, window, int(st.rows.size()));
                     break;
                 default:
                     break;
@@ -389,7 +368,8 @@ LRESULT CALLBACK FindAllProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_COMMAND:
             // Accelerators translated while the list has the focus are the
             // main window's commands.
-            if (st.reader && st.reader->mainWindow) return SendMessageW(st.reader->mainWindow, message, wParam, lParam);
+            if (st.reader && st.reader->mainWindow)
+                return SendMessageW(st.reader->mainWindow, message, wParam, lParam);
             return 0;
         case WM_DESTROY:
             SavePlacement(window);
@@ -411,7 +391,7 @@ bool RegisterFindAllClass(HINSTANCE instance) {
     if (GetClassInfoExW(instance, kFindAllClassName, &wc)) return true;
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = FindAllProc;
+    wc.lpfnWndProc = WindowProcOf<FindAllList, HandleFindAll>;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     wc.lpszClassName = kFindAllClassName;
@@ -443,7 +423,7 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
         return 0;
     }
 
-    FindAllState& st = State();
+    FindAllList& st = reader.findAll;
     st.reader = &reader;
     st.rows = std::move(rows);
     st.selected = 0;
@@ -456,7 +436,7 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
         st.window = CreateWindowExW(WS_EX_WINDOWEDGE, kFindAllClassName, L"Find All",
                                     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VSCROLL,
                                     r.left, r.top, r.right - r.left, r.bottom - r.top, reader.mainWindow,
-                                    nullptr, instance, nullptr);
+                                    nullptr, instance, &st);
         if (!st.window) {
             st.rows.clear();
             return -1;
@@ -472,29 +452,13 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
         if (dc) ReleaseDC(st.window, dc);
     }
     if (st.view) st.view->reverse = false;  // rows are drawn code by code in display order
-    MeasureRows(st.window);
-    SetTitle(st.window);
-    UpdateBar(st.window);
+    MeasureRows(st, st.window);
+    SetTitle(st, st.window);
+    UpdateBar(st, st.window);
     ShowWindow(st.window, SW_SHOWNORMAL);
     SetForegroundWindow(st.window);
     SetFocus(st.window);
     InvalidateRect(st.window, nullptr, FALSE);
     UpdateWindow(st.window);
     return n;
-}
-
-HWND FindAllWindow() {
-    return State().window;
-}
-
-int FindAllRowCount() {
-    return State().window ? int(State().rows.size()) : -1;
-}
-
-int FindAllSelection() {
-    return State().window ? State().selected : -1;
-}
-
-int FindAllTopRow() {
-    return State().window ? State().top : -1;
 }

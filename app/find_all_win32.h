@@ -10,19 +10,35 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
+#include "search/find_all.h"
+#include "view/gdi_surface_win32.h"
+#include "view/wheel_steps.h"
+
 struct ReaderWindow;
+struct TextView;
 
 constexpr const wchar_t* kFindAllClassName = L"KelvarFindAll";
 
-// Runs Find All; owner owns "Not Found!". Returns the number of hits (the
-// window shows them), 0 when nothing was found or searched, -1 when memory
-// ran out.
-int RunFindAll(ReaderWindow& reader, HWND owner);
+// The results window's object. The reader window owns it (ReaderWindow::
+// findAll) and the list window keeps a pointer to it from its creation
+// (base/window_object_win32.h). It outlives the window, so a new run fills
+// the open list again.
+struct FindAllList {
+    HWND window = nullptr;  // the open list, or null
+    ReaderWindow* reader = nullptr;
+    std::vector<FoundRow> rows;
+    int selected = 0;
+    int top = 0;  // first row shown
+    int rowHeight = 20;
+    GdiSurface surface{nullptr};
+    TextView* view = nullptr;  // the pane font's glyph tables and drawing; never holds a text
+    double startMs = -1;       // the command's TraceClock, until the first paint
+    WheelSteps wheel;          // what the wheel turned short of a row
+};
 
-// The open results window, or null.
-HWND FindAllWindow();
-// For tests: the rows listed, the selected one and the first one shown (-1
-// without a window).
-int FindAllRowCount();
-int FindAllSelection();
-int FindAllTopRow();
+// Runs Find All into reader.findAll; owner owns "Not Found!". Returns the
+// number of hits (the window shows them), 0 when nothing was found or
+// searched, -1 when memory ran out.
+int RunFindAll(ReaderWindow& reader, HWND owner);

@@ -108,10 +108,10 @@ void ShowReaderSearchDialog(ReaderWindow& reader) {
     params.runFindAll = FindAllFromDialog;
     params.context = &reader;
     const INT_PTR result = ShowSearchDialog(reader.instance, reader.mainWindow, &params);
-    if (result == 2 && FindAllWindow()) {
+    if (result == 2 && reader.findAll.window) {
         // The owner took the activation back when the dialog ended.
-        SetForegroundWindow(FindAllWindow());
-        SetFocus(FindAllWindow());
+        SetForegroundWindow(reader.findAll.window);
+        SetFocus(reader.findAll.window);
         return;
     }
     if (result == kSearchHit && !s.quitting) {

@@ -196,7 +196,7 @@ void TraceSectionPainted(void* context, const SectionDialogState& state) {
 
 // Command 119: the index tree, loaded fresh with the bookmarks in front.
 void OnChooseSection(ReaderWindow& reader) {
-    if (SectionDialog().active) return;  // one at a time
+    if (reader.sectionDialog) return;  // one at a time
     ReaderSession& s = reader.session;
     LARGE_INTEGER start{};
     QueryPerformanceCounter(&start);
@@ -212,6 +212,7 @@ void OnChooseSection(ReaderWindow& reader) {
     request.referenceHeight = reader.dialogHeight;
     request.firstPaint = TraceSectionPainted;
     request.context = &start;
+    request.open = &reader.sectionDialog;
     const uint16_t chosen = ChooseSection(request);
     if (chosen != 0 && chosen != s.lesson && !s.quitting) GoToArticle(s, chosen);
 }

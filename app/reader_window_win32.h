@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "app/find_all_win32.h"
 #include "app/pane_buffer_win32.h"
 #include "base/product.h"
 #include "app/pane_layout.h"
@@ -16,6 +17,7 @@
 #include "view/gdi_surface_win32.h"
 
 struct ArticleFoldCache;
+struct SectionDialogState;
 
 // Class name and title alike.
 constexpr const wchar_t* kReaderClassName = L"" KELVAR_PRODUCT_NAME;
@@ -43,6 +45,8 @@ struct ReaderWindow {
     PaintObserver paintObserver = nullptr;
     ArticleFoldCache* searchCache = nullptr;  // what earlier searches kept of the text
     PrintSession printSession{};  // the printer chosen last in this run
+    FindAllList findAll;          // Find All's list and its window, kept between runs
+    SectionDialogState* sectionDialog = nullptr;  // the open Choose Section dialog, if any
     // Commands on the stack: a modal dialog or nested loop of ours may be
     // running, so no second level opens and a close waits for the return.
     int commandDepth = 0;

@@ -2,17 +2,15 @@
 
 #include <shellapi.h>
 
+#include "base/site.h"
+#include "base/window_object_win32.h"
 #include "dialogs/web_link.h"
 #include "resources/dialog_ids.h"
-#include "base/site.h"
 
 namespace {
 
 constexpr int kLinkTextUnits = 100;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
-
-WNDPROC g_linkPrevProc = nullptr;
-HFONT g_linkFont = nullptr;
 
 // The dialog templates are the running module's own.
 HINSTANCE ReaderInstance() {
@@ -24,37 +22,46 @@ LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return 1;
     }
-    if (!g_linkPrevProc) return DefWindowProcW(window, message, wParam, lParam);
-    return CallWindowProcW(g_linkPrevProc, window, message, wParam, lParam);
+    const AboutDialogState* about = DialogObjectOf<AboutDialogState>(GetParent(window));
+    if (!about || !about->linkPrevious) return DefWindowProcW(window, message, wParam, lParam);
+    return CallWindowProcW(about->linkPrevious, window, message, wParam, lParam);
 }
 
-void DeleteLinkFont() {
-    if (g_linkFont) DeleteObject(g_linkFont);
-    g_linkFont = nullptr;
+void DeleteLinkFont(AboutDialogState& about) {
+    if (about.linkFont) DeleteObject(about.linkFont);
+    about.linkFont = nullptr;
 }
 
-void InitLink(HWND dialog) {
+// The link gets its own procedure back before the dialog and its object go.
+void RestoreLink(AboutDialogState& about, HWND dialog) {
+    HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK);
+    if (link && about.linkPrevious)
+        SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(about.linkPrevious));
+    about.linkPrevious = nullptr;
+}
+
+void InitLink(AboutDialogState& about, HWND dialog) {
     HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK);
     if (!link) return;
     HDC dc = GetDC(link);
 
     WNDPROC previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(link, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LinkProc)));
-    if (previous && previous != LinkProc) g_linkPrevProc = previous;
+    if (previous && previous != LinkProc) about.linkPrevious = previous;
 
-    DeleteLinkFont();
+    DeleteLinkFont(about);
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(link, WM_GETFONT, 0, 0));
     LOGFONTW logFont;
     if (dc && font && GetObjectW(font, sizeof logFont, &logFont) == sizeof logFont) {
         logFont.lfUnderline = 1;
         logFont.lfWeight = 800;
-        g_linkFont = CreateFontIndirectW(&logFont);
+        about.linkFont = CreateFontIndirectW(&logFont);
     }
-    if (g_linkFont) {
-        HGDIOBJ old = SelectObject(dc, g_linkFont);
+    if (about.linkFont) {
+        HGDIOBJ old = SelectObject(dc, about.linkFont);
         wchar_t text[kLinkTextUnits];
         int len = GetWindowTextW(link, text, kLinkTextUnits);
-        SendMessageW(link, WM_SETFONT, WPARAM(g_linkFont), TRUE);
+        SendMessageW(link, WM_SETFONT, WPARAM(about.linkFont), TRUE);
         SIZE size = {0, 0};
         if (GetTextExtentPoint32W(dc, text, len, &size))
             SetWindowPos(link, nullptr, 0, 0, size.cx + 2 * GetSystemMetrics(SM_CXEDGE),
@@ -83,12 +90,10 @@ void DrawLink(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
         DrawFocusRect(item->hDC, &item->rcItem);
 }
 
-}  // namespace
-
-INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleAboutDialog(AboutDialogState& about, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
-            InitLink(dialog);
+            InitLink(about, dialog);
             return 0;
         case WM_DRAWITEM:
             DrawLink(dialog, int(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -98,7 +103,7 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 case IDOK:
                 case IDCANCEL:
                     EndDialog(dialog, LOWORD(wParam));
-                    DeleteLinkFont();
+                    DeleteLinkFont(about);
                     return 1;
                 case IDC_ABOUT_LINK:
                     // Only the click: a double click would otherwise open the page once more.
@@ -108,17 +113,22 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                     return 0;
             }
         case WM_DESTROY:
-            DeleteLinkFont();  // also when the dialog ends without a command
+            RestoreLink(about, dialog);
+            DeleteLinkFont(about);  // also when the dialog ends without a command
             return 0;
         default:
             return 0;
     }
 }
 
-INT_PTR ShowAboutDialog(HWND owner) {
-    return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
+}  // namespace
+
+INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DialogProcOf<AboutDialogState, HandleAboutDialog>(dialog, message, wParam, lParam);
 }
 
-HFONT AboutLinkFont() {
-    return g_linkFont;
+INT_PTR ShowAboutDialog(HWND owner) {
+    AboutDialogState about;
+    return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc,
+                           reinterpret_cast<LPARAM>(&about));
 }

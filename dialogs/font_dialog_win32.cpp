@@ -2,20 +2,12 @@
 
 #include <cstring>
 
+#include "base/window_object_win32.h"
 #include "resources/dialog_ids.h"
 
 namespace {
 
 enum ChoiceMode { kRefresh = 0, kCommit = 1, kSelection = 2 };
-
-struct FontDialogState {
-    FontFaceList faces;
-    LOGFONTW sample;
-    HFONT sampleFont;
-    FontRecord* record;
-};
-
-FontDialogState g_state;
 
 // The dialog templates are the running module's own.
 HINSTANCE ReaderInstance() {
@@ -46,26 +38,26 @@ bool SelectedText(HWND dialog, int listId, wchar_t* out, int capacity) {
     return true;
 }
 
-void DeleteSampleFont(HWND dialog) {
-    if (!g_state.sampleFont) return;
+void DeleteSampleFont(FontDialogState& state, HWND dialog) {
+    if (!state.sampleFont) return;
     // Give the edit control the dialog's font back before its own goes.
     HWND sample = dialog ? GetDlgItem(dialog, IDC_FONT_SAMPLE) : nullptr;
-    if (sample && HFONT(SendMessageW(sample, WM_GETFONT, 0, 0)) == g_state.sampleFont)
+    if (sample && HFONT(SendMessageW(sample, WM_GETFONT, 0, 0)) == state.sampleFont)
         SendMessageW(sample, WM_SETFONT, WPARAM(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
-    DeleteObject(g_state.sampleFont);
-    g_state.sampleFont = nullptr;
+    DeleteObject(state.sampleFont);
+    state.sampleFont = nullptr;
 }
 
-void ReadFontChoice(HWND dialog, int mode) {
-    SelectedText(dialog, IDC_FONT_FACES, g_state.sample.lfFaceName, LF_FACESIZE);
+void ReadFontChoice(FontDialogState& state, HWND dialog, int mode) {
+    SelectedText(dialog, IDC_FONT_FACES, state.sample.lfFaceName, LF_FACESIZE);
     wchar_t sizeText[16];
     if (SelectedText(dialog, IDC_FONT_SIZES, sizeText, 16))
-        g_state.sample.lfHeight = ParseSizeText(reinterpret_cast<const char16_t*>(sizeText));
-    DeleteSampleFont(dialog);
+        state.sample.lfHeight = ParseSizeText(reinterpret_cast<const char16_t*>(sizeText));
+    DeleteSampleFont(state, dialog);
 
-    const char16_t* face = reinterpret_cast<const char16_t*>(g_state.sample.lfFaceName);
+    const char16_t* face = reinterpret_cast<const char16_t*>(state.sample.lfFaceName);
     if (mode == kSelection && face[0]) {
-        const FontListEntry* entry = FindFontFace(g_state.faces, face);
+        const FontListEntry* entry = FindFontFace(state.faces, face);
         if (entry && entry->charSet == kHebrewCharSet && !IsDlgButtonChecked(dialog, IDC_FONT_BASE5D0)) {
             CheckDlgButton(dialog, IDC_FONT_BASE224, BST_UNCHECKED);
             CheckDlgButton(dialog, IDC_FONT_BASE5D0, BST_CHECKED);
@@ -73,9 +65,9 @@ void ReadFontChoice(HWND dialog, int mode) {
         }
     }
     if (mode == kCommit) {
-        FontRecord* record = g_state.record;
+        FontRecord* record = state.record;
         if (!record) return;
-        if (g_state.sample.lfHeight != 0) record->size = g_state.sample.lfHeight;
+        if (state.sample.lfHeight != 0) record->size = state.sample.lfHeight;
         if (IsDlgButtonChecked(dialog, IDC_FONT_BASE224))
             record->displayBase = kDisplayBaseLegacy;
         else if (IsDlgButtonChecked(dialog, IDC_FONT_BASE5D0))
@@ -88,9 +80,9 @@ void ReadFontChoice(HWND dialog, int mode) {
         return;
     }
     // A positive height asks for that cell height in the dialog's units.
-    g_state.sampleFont = CreateFontIndirectW(&g_state.sample);
-    if (g_state.sampleFont)
-        SendMessageW(GetDlgItem(dialog, IDC_FONT_SAMPLE), WM_SETFONT, WPARAM(g_state.sampleFont), TRUE);
+    state.sampleFont = CreateFontIndirectW(&state.sample);
+    if (state.sampleFont)
+        SendMessageW(GetDlgItem(dialog, IDC_FONT_SAMPLE), WM_SETFONT, WPARAM(state.sampleFont), TRUE);
 }
 
 int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD, LPARAM data) {
@@ -102,11 +94,9 @@ int CALLBACK CollectFace(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD
     return CollectFaceEntry(*faces, reinterpret_cast<const char16_t*>(name), metrics->tmCharSet) ? 1 : 0;
 }
 
-void InitFontDialog(HWND dialog, FontRecord* record) {
-    FreeFontList(g_state.faces);  // a previous dialog that was destroyed without OK or Cancel
-    DeleteSampleFont(nullptr);
-    std::memset(&g_state, 0, sizeof g_state);
-    g_state.record = record;
+void InitFontDialog(FontDialogState& state, HWND dialog) {
+    state.sample = LOGFONTW{};
+    FontRecord* record = state.record;
     if (!record) return;
     if (record->displayBase == 0) record->displayBase = kDisplayBaseUnicode;
 
@@ -119,12 +109,12 @@ void InitFontDialog(HWND dialog, FontRecord* record) {
     HWND owner = GetWindow(dialog, GW_OWNER);
     HDC dc = GetDC(owner);
     if (dc) {
-        EnumFontsW(dc, nullptr, CollectFace, LPARAM(&g_state.faces));
+        EnumFontsW(dc, nullptr, CollectFace, LPARAM(&state.faces));
         ReleaseDC(owner, dc);
     }
 
     HWND faces = GetDlgItem(dialog, IDC_FONT_FACES);
-    for (const FontListEntry* e = g_state.faces.first; e; e = e->next)
+    for (const FontListEntry* e = state.faces.first; e; e = e->next)
         SendMessageW(faces, LB_ADDSTRING, 0, LPARAM(e->faceName));
     wchar_t face[32];
     std::memcpy(face, record->faceName, sizeof face);
@@ -147,12 +137,10 @@ void InitFontDialog(HWND dialog, FontRecord* record) {
     SetFocus(faces);
 }
 
-}  // namespace
-
-INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR HandleFontDialog(FontDialogState& state, HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
-            InitFontDialog(dialog, reinterpret_cast<FontRecord*>(lParam));
+            InitFontDialog(state, dialog);
             return 0;  // the focus is set
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
@@ -162,44 +150,48 @@ INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
                     // opening, or when OK is clicked) would otherwise switch a
                     // stored legacy base to Unicode behind the user's back.
                     if (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK)
-                        ReadFontChoice(dialog, kSelection);
+                        ReadFontChoice(state, dialog, kSelection);
                     return 0;
                 case IDC_FONT_BASE224:
                     ShowSample(dialog, kDisplayBaseLegacy);
-                    ReadFontChoice(dialog, kRefresh);
+                    ReadFontChoice(state, dialog, kRefresh);
                     return 0;
                 case IDC_FONT_BASE5D0:
                     ShowSample(dialog, kDisplayBaseUnicode);
-                    ReadFontChoice(dialog, kRefresh);
+                    ReadFontChoice(state, dialog, kRefresh);
                     return 0;
                 case IDOK:
-                    ReadFontChoice(dialog, kCommit);
-                    FreeFontList(g_state.faces);
+                    ReadFontChoice(state, dialog, kCommit);
+                    FreeFontList(state.faces);
                     EndDialog(dialog, IDOK);
                     return 1;
                 case IDCANCEL:
-                    FreeFontList(g_state.faces);
+                    FreeFontList(state.faces);
                     EndDialog(dialog, IDCANCEL);
                     return 1;
                 default:
                     return 0;
             }
         case WM_DESTROY:
-            DeleteSampleFont(dialog);
-            FreeFontList(g_state.faces);
-            g_state.record = nullptr;
+            DeleteSampleFont(state, dialog);
+            FreeFontList(state.faces);
+            state.record = nullptr;
             return 1;
         default:
             return 0;
     }
 }
 
-INT_PTR ShowFontDialog(HWND owner, FontRecord* record) {
-    if (!record) return -1;
-    return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_FONT), owner, FontDialogProc,
-                           LPARAM(record));
+}  // namespace
+
+INT_PTR CALLBACK FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DialogProcOf<FontDialogState, HandleFontDialog>(dialog, message, wParam, lParam);
 }
 
-const FontFaceList& FontDialogFaces() {
-    return g_state.faces;
+INT_PTR ShowFontDialog(HWND owner, FontRecord* record) {
+    if (!record) return -1;
+    FontDialogState state;
+    state.record = record;
+    return DialogBoxParamW(ReaderInstance(), MAKEINTRESOURCEW(IDD_FONT), owner, FontDialogProc,
+                           LPARAM(&state));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/alloc.h"
+#include "base/window_object_win32.h"
 #include "index/index_focus.h"
 #include "resources/dialog_ids.h"
 #include "view/wheel_steps_win32.h"
@@ -11,10 +12,6 @@ namespace {
 
 constexpr int kViewCapacity = 100;
 constexpr int kRightInset = 5;  // the view stops short of the scroll bar
-
-SectionDialogState* StateOf(HWND dialog) {
-    return reinterpret_cast<SectionDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
 
 // The client rectangle less a vertical scroll bar's width while the bar is
 // hidden: once shown, the client area already leaves it out, so the tree's
@@ -78,7 +75,6 @@ void Scroll(SectionDialogState* state, int32_t delta) {
 }
 
 void OnInit(HWND dialog, SectionDialogState* state) {
-    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     const SectionDialogRequest& request = *state->request;
     state->window = dialog;
     state->dc = GetDC(dialog);
@@ -135,7 +131,7 @@ void OnPaint(HWND dialog, SectionDialogState* state) {
     // be wiped white by the erase that is still pending.
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
-    if (state && state->view && dc) {
+    if (state->view && dc) {
         state->surface.set_dc(dc);
         PaintIndex(state->view, true);
         state->surface.set_dc(state->dc);
@@ -211,26 +207,17 @@ BOOL Reply(HWND dialog, LONG_PTR result) {
     return TRUE;
 }
 
-}  // namespace
-
-SectionDialogRun& SectionDialog() {
-    static SectionDialogRun run{nullptr};
-    return run;
-}
-
-INT_PTR CALLBACK SectionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        OnInit(dialog, reinterpret_cast<SectionDialogState*>(lParam));
-        return TRUE;  // the focus was not set here
-    }
-    SectionDialogState* state = StateOf(dialog);
-    if (message == WM_PAINT) {
-        OnPaint(dialog, state);
-        return TRUE;
-    }
-    if (!state) return FALSE;
+INT_PTR HandleSectionDialog(SectionDialogState& object, HWND dialog, UINT message, WPARAM wParam,
+                            LPARAM lParam) {
+    SectionDialogState* state = &object;
     IndexView* view = state->view;
     switch (message) {
+        case WM_INITDIALOG:
+            OnInit(dialog, state);
+            return TRUE;  // the focus was not set here
+        case WM_PAINT:
+            OnPaint(dialog, state);
+            return TRUE;
         case WM_SIZE:
             OnSize(state);
             return TRUE;
@@ -320,16 +307,16 @@ INT_PTR CALLBACK SectionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             state->surface.set_dc(nullptr);
             DestroyIndexView(state->view, true);
             state->view = nullptr;
-            SetWindowLongPtrW(dialog, DWLP_USER, 0);
             return TRUE;
         default:
             return FALSE;
     }
 }
 
+}  // namespace
+
 uint16_t ChooseSection(const SectionDialogRequest& request) {
-    SectionDialogRun& run = SectionDialog();
-    if (run.active) {
+    if (request.open && *request.open) {
         // One tree at a time: a second 119 while it is open does nothing.
         PlainFree(request.index.bytes);
         return 0;
@@ -338,10 +325,10 @@ uint16_t ChooseSection(const SectionDialogRequest& request) {
     state.result = request.current;
     state.current = request.current;
     state.request = &request;
-    run.active = &state;
-    DialogBoxParamW(request.instance, MAKEINTRESOURCEW(IDD_CHOOSE_SECTION), request.owner, SectionDialogProc,
-                    reinterpret_cast<LPARAM>(&state));
-    run.active = nullptr;
+    if (request.open) *request.open = &state;
+    DialogBoxParamW(request.instance, MAKEINTRESOURCEW(IDD_CHOOSE_SECTION), request.owner,
+                    DialogProcOf<SectionDialogState, HandleSectionDialog>, reinterpret_cast<LPARAM>(&state));
+    if (request.open) *request.open = nullptr;
     if (!state.window) {
         // The dialog never initialised, so it did not take the data.
         PlainFree(request.index.bytes);

@@ -32,9 +32,14 @@ struct SectionDialogRequest {
     // Optional: called once the tree was first painted, with the open dialog.
     void (*firstPaint)(void* context, const SectionDialogState& state);
     void* context;  // handed to firstPaint
+    // Optional: where the open dialog is kept while it runs (its owner's
+    // slot). While the slot holds one, a second ChooseSection over it does
+    // nothing, so a second 119 is ignored; tests reach the dialog there.
+    SectionDialogState** open;
 };
 
-// The open dialog's state; lives for one ChooseSection.
+// The open dialog's object: made by ChooseSection for one run, handed to the
+// dialog as its creation parameter and kept on it (base/window_object_win32.h).
 struct SectionDialogState {
     uint16_t result;  // what ChooseSection returns; starts as the current article
     uint16_t current;
@@ -53,15 +58,7 @@ struct SectionDialogState {
     WheelSteps wheel;     // what the wheel turned short of a line
 };
 
-// The one open dialog, if any (null when none): 119 is ignored while it is
-// open, and tests reach the dialog through it.
-struct SectionDialogRun {
-    SectionDialogState* active;
-};
-SectionDialogRun& SectionDialog();
-
 // Runs dialog 118 owned by request.owner; returns the chosen article, the
-// current one (Enter), or 0 (cancelled, or a dialog already open).
+// current one (Enter), or 0 (cancelled, or a dialog already open in
+// request.open).
 uint16_t ChooseSection(const SectionDialogRequest& request);
-
-INT_PTR CALLBACK SectionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

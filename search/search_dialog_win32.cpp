@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/message.h"
+#include "base/window_object_win32.h"
 #include "resources/dialog_ids.h"
 #include "search/keyboard.h"
 #include "search/matcher.h"
@@ -18,13 +19,6 @@ struct EditState {
     WNDPROC previous;
     int32_t displayBase;
 };
-
-struct DialogState {
-    SearchDialogParams* params;
-    HFONT font;
-};
-
-SearchDialogTestHooks g_hooks{};
 
 EditState* StateOf(HWND edit) {
     return static_cast<EditState*>(GetPropW(edit, kEditStateProp));
@@ -160,14 +154,10 @@ HWND Picture(HWND dialog) {
     return nullptr;
 }
 
-DialogState* DialogOf(HWND dialog) {
-    return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
-
 // Enter (the Search button) searches and Shift+Enter lists every hit, as
 // the Find All button does.
-void Confirm(HWND dialog, DialogState* state, bool findAll) {
-    SearchDialogParams* p = state->params;
+void Confirm(HWND dialog, const SearchDialogState& state, bool findAll) {
+    SearchDialogParams* p = state.params;
     HWND edit = GetDlgItem(dialog, IDC_SEARCH_TEXT);
     wchar_t text[kSearchBoxLimit + 1];
     ReadSearchBox(edit, text);
@@ -216,14 +206,12 @@ void CentreBoxInFrame(HWND dialog, HWND edit, HFONT font) {
                  SWP_NOACTIVATE);
 }
 
-BOOL InitDialog(HWND dialog, SearchDialogParams* p) {
-    auto* state = new (std::nothrow) DialogState{p, nullptr};
-    if (!state || !p || !p->searchString) {
-        delete state;
+BOOL InitDialog(HWND dialog, SearchDialogState& state) {
+    SearchDialogParams* p = state.params;
+    if (!p || !p->searchString) {
         EndDialog(dialog, -1);
         return TRUE;
     }
-    SetWindowLongPtrW(dialog, DWLP_USER, LONG_PTR(state));
     HWND edit = GetDlgItem(dialog, IDC_SEARCH_TEXT);
 
     wchar_t text[kSearchBoxLimit + 2];
@@ -238,12 +226,12 @@ BOOL InitDialog(HWND dialog, SearchDialogParams* p) {
         for (int i = 0; i < LF_FACESIZE - 1 && p->font->faceName[i]; ++i)
             lf.lfFaceName[i] = p->font->faceName[i];
     }
-    state->font = CreateFontIndirectW(&lf);
-    if (state->font) SendMessageW(edit, WM_SETFONT, WPARAM(state->font), TRUE);
-    CentreBoxInFrame(dialog, edit, state->font);
+    state.font = CreateFontIndirectW(&lf);
+    if (state.font) SendMessageW(edit, WM_SETFONT, WPARAM(state.font), TRUE);
+    CentreBoxInFrame(dialog, edit, state.font);
     SendMessageW(edit, EM_LIMITTEXT, kSearchBoxLimit + 1, 0);
 
-    if (!SubclassWindow(edit, p->displayBase)) {
+    if (p->failSubclass || !SubclassWindow(edit, p->displayBase)) {
         // Ending the process here would lose the run's position and
         // bookmarks: only the dialog ends.
         MessageRequest box;
@@ -255,24 +243,47 @@ BOOL InitDialog(HWND dialog, SearchDialogParams* p) {
     return TRUE;
 }
 
-void DestroyDialog(HWND dialog) {
-    DialogState* state = DialogOf(dialog);
-    if (!state) return;
-    if (state->font) {
-        HWND edit = GetDlgItem(dialog, IDC_SEARCH_TEXT);
-        if (edit && HFONT(SendMessageW(edit, WM_GETFONT, 0, 0)) == state->font)
-            SendMessageW(edit, WM_SETFONT, WPARAM(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
-        DeleteObject(state->font);
+void DestroyDialog(HWND dialog, SearchDialogState& state) {
+    if (!state.font) return;
+    HWND edit = GetDlgItem(dialog, IDC_SEARCH_TEXT);
+    if (edit && HFONT(SendMessageW(edit, WM_GETFONT, 0, 0)) == state.font)
+        SendMessageW(edit, WM_SETFONT, WPARAM(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
+    DeleteObject(state.font);
+    state.font = nullptr;
+}
+
+INT_PTR HandleSearchDialog(SearchDialogState& state, HWND dialog, UINT message, WPARAM wParam,
+                           LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return InitDialog(dialog, state);
+        case WM_LBUTTONDOWN:
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT,
+                              PictureKeyAt(dialog, short(LOWORD(lParam)), short(HIWORD(lParam))));
+            return TRUE;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK:
+                case IDC_SEARCH_FIND_ALL:
+                    if (state.params && state.params->searchString)
+                        Confirm(dialog, state,
+                                LOWORD(wParam) == IDC_SEARCH_FIND_ALL || (GetKeyState(VK_SHIFT) & 0x8000));
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dialog, 0);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        case WM_DESTROY:
+            DestroyDialog(dialog, state);
+            return FALSE;
+        default:
+            return FALSE;
     }
-    SetWindowLongPtrW(dialog, DWLP_USER, 0);
-    delete state;
 }
 
 }  // namespace
-
-SearchDialogTestHooks& SearchDialogHooks() {
-    return g_hooks;
-}
 
 void ReadSearchBox(HWND edit, wchar_t* out) {
     wchar_t raw[kSearchBoxLimit + 8] = {};
@@ -288,10 +299,6 @@ bool SubclassWindow(HWND edit, int32_t displayBase) {
     if (EditState* s = StateOf(edit)) {
         s->displayBase = displayBase;
         return true;
-    }
-    if (g_hooks.failSubclass) {
-        g_hooks.failSubclass = false;
-        return false;
     }
     auto* state = new (std::nothrow) EditState{nullptr, displayBase};
     if (!state || !SetPropW(edit, kEditStateProp, state)) {
@@ -416,36 +423,11 @@ void InsertPictureKey(HWND dialog, int key) {
 }
 
 INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            return InitDialog(dialog, reinterpret_cast<SearchDialogParams*>(lParam));
-        case WM_LBUTTONDOWN:
-            SetWindowLongPtrW(dialog, DWLP_MSGRESULT,
-                              PictureKeyAt(dialog, short(LOWORD(lParam)), short(HIWORD(lParam))));
-            return TRUE;
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDOK:
-                case IDC_SEARCH_FIND_ALL:
-                    if (DialogState* state = DialogOf(dialog))
-                        Confirm(dialog, state,
-                                LOWORD(wParam) == IDC_SEARCH_FIND_ALL || (GetKeyState(VK_SHIFT) & 0x8000));
-                    return TRUE;
-                case IDCANCEL:
-                    EndDialog(dialog, 0);
-                    return TRUE;
-                default:
-                    return FALSE;
-            }
-        case WM_DESTROY:
-            DestroyDialog(dialog);
-            return FALSE;
-        default:
-            return FALSE;
-    }
+    return DialogProcOf<SearchDialogState, HandleSearchDialog>(dialog, message, wParam, lParam);
 }
 
 INT_PTR ShowSearchDialog(HINSTANCE instance, HWND owner, SearchDialogParams* params) {
     if (!instance) instance = GetModuleHandleW(nullptr);
-    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SEARCH), owner, SearchDialogProc, LPARAM(params));
+    SearchDialogState state{params};
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SEARCH), owner, SearchDialogProc, LPARAM(&state));
 }

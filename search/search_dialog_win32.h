@@ -32,6 +32,16 @@ struct SearchDialogParams {
     // Shift+Enter: lists every hit with the dialog as the owner of "Not
     // Found!"; more than 0 (the list is open) closes the dialog. May be null.
     int (*runFindAll)(void* context, HWND owner);
+    // For tests: subclassing the box fails, as when the platform refuses it.
+    bool failSubclass = false;
+};
+
+// The open dialog's object: made by ShowSearchDialog for one run, handed to
+// the dialog as its creation parameter and kept on it
+// (base/window_object_win32.h).
+struct SearchDialogState {
+    SearchDialogParams* params;
+    HFONT font = nullptr;  // the box's font, while the dialog is open
 };
 
 // Dialog 115, modal over owner. Returns 1 when a search hit closed it, 2 when
@@ -39,7 +49,7 @@ struct SearchDialogParams {
 // it was cancelled or confirmed empty, -1 when it could not be made or its
 // box could not be subclassed.
 INT_PTR ShowSearchDialog(HINSTANCE instance, HWND owner, SearchDialogParams* params);
-// The dialog procedure; the creation parameter is the SearchDialogParams*.
+// The dialog procedure; the creation parameter is the SearchDialogState*.
 INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Installs HebrewEditProc on the edit box, keeping its previous procedure;
@@ -57,9 +67,3 @@ void InsertPictureKey(HWND dialog, int key);
 
 // The box's text without the override, at most 33 units and a 0.
 void ReadSearchBox(HWND edit, wchar_t* out);
-
-// For tests: the next SubclassWindow fails.
-struct SearchDialogTestHooks {
-    bool failSubclass;
-};
-SearchDialogTestHooks& SearchDialogHooks();

@@ -51,10 +51,13 @@ int RecordMessage(const MessageRequest& m) {
     return g_messageAnswer;
 }
 
+// The reader window under test; the geometry windows are created with it.
+ReaderWindow g_reader;
+
 // Ends the Choose Section dialog that command 119 opens, once it is up.
 int g_sectionDialogs = 0;
 void CALLBACK CancelSectionDialog(HWND, UINT, UINT_PTR, DWORD) {
-    SectionDialogState* s = SectionDialog().active;
+    SectionDialogState* s = g_reader.sectionDialog;
     if (!s || !s->window || !IsWindowVisible(s->window)) return;
     ++g_sectionDialogs;
     PostMessageW(s->window, WM_COMMAND, IDCANCEL, 0);
@@ -71,9 +74,6 @@ void CALLBACK CancelSearchDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     g_searchDialogOwner = GetWindow(dialog, GW_OWNER);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
-
-// The reader window under test; the geometry windows are created with it.
-ReaderWindow g_reader;
 
 void ResetReader() {
     g_reader = ReaderWindow{};
@@ -896,34 +896,35 @@ TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
     PlainFree(three);
 
     EXPECT_EQ(HandleCommand(g_reader, IDM_FIND_ALL), 0);
-    HWND list = FindAllWindow();
+    const FindAllList& findAll = g_reader.findAll;
+    HWND list = findAll.window;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(GetWindow(list, GW_OWNER), window_);
-    const int rows = FindAllRowCount();
+    const int rows = int(findAll.rows.size());
     ASSERT_GT(rows, 2);
     wchar_t title[64];
     GetWindowTextW(list, title, 64);
     EXPECT_EQ(std::wstring(title), L"Find All - " + std::to_wstring(rows) + L" hits");
-    EXPECT_EQ(FindAllSelection(), 0);
+    EXPECT_EQ(findAll.selected, 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     SendMessageW(list, WM_KEYDOWN, VK_UP, 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(FindAllSelection(), 2);
+    EXPECT_EQ(findAll.selected, 2);
     SendMessageW(list, WM_KEYDOWN, VK_END, 0);
-    EXPECT_EQ(FindAllSelection(), rows - 1);
+    EXPECT_EQ(findAll.selected, rows - 1);
     SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
     SendMessageW(list, WM_KEYDOWN, VK_NEXT, 0);
-    EXPECT_GT(FindAllSelection(), 0);
+    EXPECT_GT(findAll.selected, 0);
     SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
     // The wheel in small deltas: four of 30 are a notch (a low list shows
     // two rows, so there is room to scroll).
     SetWindowPos(list, nullptr, 0, 0, 400, 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(FindAllTopRow(), 0);
+    EXPECT_EQ(findAll.top, 0);
     for (int i = 0; i < 4; ++i) SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-30)), 0);
-    EXPECT_GT(FindAllTopRow(), 0);
+    EXPECT_GT(findAll.top, 0);
     SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), 0);
-    EXPECT_EQ(FindAllTopRow(), 0);
+    EXPECT_EQ(findAll.top, 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
 
@@ -934,17 +935,34 @@ TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
     EXPECT_NE(pane->hitStart, 0);
     EXPECT_LT(pane->hitStart, pane->hitEnd);
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});  // one repaint, as Search Again's
-    EXPECT_EQ(FindAllWindow(), list);  // stays open for the next pick
+    EXPECT_EQ(findAll.window, list);                    // stays open for the next pick
+    Pump();
+    // Again with the list open, in a 20-point font: the same window filled
+    // afresh, its font remade at the screen's resolution (made without a dc
+    // it would get no height).
+    const int32_t size = g_reader.session.font.size;
+    g_reader.session.font.size = 20;
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FIND_ALL), 0);
+    g_reader.session.font.size = size;
+    EXPECT_EQ(findAll.window, list);
+    EXPECT_EQ(int(findAll.rows.size()), rows);
+    EXPECT_EQ(findAll.selected, 0);
+    LOGFONTW lf{};
+    const FontCacheEntry* plain = findAll.view ? findAll.view->fontCache : nullptr;
+    ASSERT_TRUE(plain && plain->font && GetObjectW(reinterpret_cast<HFONT>(plain->font), sizeof lf, &lf));
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(20, GetDeviceCaps(screen, LOGPIXELSY), 72));
+    ReleaseDC(nullptr, screen);
     Pump();
 
     SendMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_EQ(FindAllWindow(), nullptr);
+    EXPECT_EQ(findAll.window, nullptr);
     EXPECT_FALSE(IsWindow(list));
     EXPECT_NE(g_registry.Find(u"Software\\Halvenet\\Kelvar (Ostrani)", u"FindAllWidth"), nullptr);
 
     std::memcpy(g_reader.session.searchString, "98765", 6);
     EXPECT_EQ(HandleCommand(g_reader, IDM_FIND_ALL), 0);
-    EXPECT_EQ(FindAllWindow(), nullptr);
+    EXPECT_EQ(findAll.window, nullptr);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].text, u"Not Found!");
     Close();
@@ -1056,10 +1074,10 @@ TEST_F(AppWindow, BookmarkCommandItsMarkAndTheStoredList) {
 int g_choiceTicks = 0;
 bool g_openedTwice = false;
 void CALLBACK ClickBookmarkLine(HWND, UINT, UINT_PTR, DWORD) {
-    SectionDialogState* s = SectionDialog().active;
+    SectionDialogState* s = g_reader.sectionDialog;
     if (!s || !s->window || !IsWindowVisible(s->window) || ++g_choiceTicks != 2) return;
     HandleCommand(g_reader, IDM_CHOOSE_ARTICLE);
-    g_openedTwice = SectionDialog().active != s;
+    g_openedTwice = g_reader.sectionDialog != s;
     const IndexLine& line = s->view->lines[1];
     PostMessageW(s->window, WM_LBUTTONDOWN, MK_LBUTTON,
                  MAKELPARAM(line.x + line.extent / 2, s->view->lines[0].height + line.height / 2));
@@ -1077,7 +1095,7 @@ TEST_F(AppWindow, ChooseArticleMovesToTheChapterClicked) {
     EXPECT_FALSE(g_openedTwice);
     EXPECT_EQ(g_reader.session.lesson, 41);
     EXPECT_NE(std::find(g_paints.begin(), g_paints.end(), 0x1FFu), g_paints.end());
-    EXPECT_EQ(SectionDialog().active, nullptr);
+    EXPECT_EQ(g_reader.sectionDialog, nullptr);
     // Cancelled: nothing moves.
     const UINT_PTR closer = SetTimer(nullptr, 0, 50, CancelSectionDialog);
     HandleCommand(g_reader, IDM_CHOOSE_ARTICLE);

@@ -72,8 +72,9 @@ void Pump() {
 class FontDialog {
 public:
     explicit FontDialog(FontRecord* record) {
+        state_.record = record;
         dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FONT), g_owner,
-                                     FontDialogProc, LPARAM(record));
+                                     FontDialogProc, LPARAM(&state_));
         if (dialog_) ShowWindow(dialog_, SW_SHOW);
         Pump();
     }
@@ -82,6 +83,8 @@ public:
         Pump();
     }
     HWND hwnd() const { return dialog_; }
+    // The face list of the dialog's object (empty once the dialog ended).
+    const FontFaceList& faces() const { return state_.faces; }
     HWND item(int id) const { return GetDlgItem(dialog_, id); }
     bool checked(int id) const { return IsDlgButtonChecked(dialog_, id) == BST_CHECKED; }
     std::wstring sample() const { return Text(item(IDC_FONT_SAMPLE)); }
@@ -99,6 +102,7 @@ public:
     }
 
 private:
+    FontDialogState state_;
     HWND dialog_ = nullptr;
 };
 
@@ -106,7 +110,7 @@ private:
 std::wstring FaceWhere(bool hebrew) {
     FontRecord r = MakeRecord(L"", 0, 1488);
     FontDialog d(&r);
-    for (const FontListEntry* e = FontDialogFaces().first; e; e = e->next)
+    for (const FontListEntry* e = d.faces().first; e; e = e->next)
         if ((e->charSet == kHebrewCharSet) == hebrew && e->faceName[0] != u'@')
             return reinterpret_cast<const wchar_t*>(e->faceName);
     return L"";
@@ -285,11 +289,11 @@ TEST(FontDialog, FacesListedOnceWithTheHebrewRule) {
     std::set<std::wstring> unique(items.begin(), items.end());
     EXPECT_EQ(unique.size(), items.size()) << "a face is listed twice";
     int entries = 0;
-    for (const FontListEntry* e = FontDialogFaces().first; e; e = e->next) ++entries;
+    for (const FontListEntry* e = d.faces().first; e; e = e->next) ++entries;
     EXPECT_EQ(size_t(entries), items.size());
     // Debian's fonts: these report the Hebrew character set among others.
     for (const wchar_t* face : {L"DejaVu Sans", L"Ezra SIL", L"Miriam CLM", L"David CLM"}) {
-        const FontListEntry* e = FindFontFace(FontDialogFaces(), reinterpret_cast<const char16_t*>(face));
+        const FontListEntry* e = FindFontFace(d.faces(), reinterpret_cast<const char16_t*>(face));
         ASSERT_TRUE(e) << "missing face";
         EXPECT_EQ(e->charSet, kHebrewCharSet);
         EXPECT_TRUE(unique.count(face));
@@ -375,7 +379,7 @@ TEST(FontDialog, RadioChangesTheSampleAtOnceAndCancelKeepsEverything) {
     EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
     SendMessageW(d.hwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
-    EXPECT_EQ(FontDialogFaces().first, nullptr) << "the face list is released on Cancel";
+    EXPECT_EQ(d.faces().first, nullptr) << "the face list is released on Cancel";
 }
 
 // By keyboard: Tab from the sample reaches the mapping mode, the arrows go
@@ -403,7 +407,7 @@ TEST(FontDialog, OkCommitsFaceSizeAndBase) {
     EXPECT_EQ(Face(r), L"DejaVu Sans");
     EXPECT_EQ(r.size, 16);
     EXPECT_EQ(r.displayBase, 224);
-    EXPECT_EQ(FontDialogFaces().first, nullptr);
+    EXPECT_EQ(d.faces().first, nullptr);
 }
 
 TEST(FontDialog, StoredBaseWithoutAButton) {
@@ -451,6 +455,8 @@ struct KeyPlan {
     WPARAM key;  // 0: the close box
     std::wstring caption;
     bool seen;
+    HFONT linkFont;  // the About link's font as the dialog showed it
+    bool linkUnderlined;
 };
 KeyPlan g_plan;
 
@@ -459,6 +465,12 @@ void CALLBACK PressKey(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!dialog || !IsWindowVisible(dialog)) return;
     KillTimer(nullptr, timer);
     g_plan.seen = true;
+    if (HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK)) {
+        g_plan.linkFont = HFONT(SendMessageW(link, WM_GETFONT, 0, 0));
+        LOGFONTW lf{};
+        g_plan.linkUnderlined =
+            g_plan.linkFont && GetObjectW(g_plan.linkFont, sizeof lf, &lf) && lf.lfUnderline;
+    }
     if (g_plan.key == 0) {  // the close box
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
@@ -470,7 +482,7 @@ void CALLBACK PressKey(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 void PlanKey(WPARAM key, const wchar_t* caption) {
-    g_plan = {key, caption, false};
+    g_plan = {key, caption, false, nullptr, false};
     SetTimer(nullptr, 0, 50, PressKey);
 }
 
@@ -529,8 +541,9 @@ TEST_F(AboutTest, UpdateCheckUrlReachesTheShell) {
 }
 
 TEST_F(AboutTest, LinkLooksLikeALinkAndOpensTheHomePageEachClick) {
+    AboutDialogState about;
     HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner,
-                                     AboutDialogProc, 0);
+                                     AboutDialogProc, LPARAM(&about));
     ASSERT_TRUE(dialog);
     ShowWindow(dialog, SW_SHOW);
     UpdateWindow(dialog);
@@ -543,7 +556,7 @@ TEST_F(AboutTest, LinkLooksLikeALinkAndOpensTheHomePageEachClick) {
 
     // Bold underlined font, control shrunk to the text.
     HFONT font = HFONT(SendMessageW(link, WM_GETFONT, 0, 0));
-    ASSERT_EQ(font, AboutLinkFont());
+    ASSERT_EQ(font, about.linkFont);
     LOGFONTW lf = {};
     ASSERT_TRUE(GetObjectW(font, sizeof lf, &lf));
     EXPECT_EQ(lf.lfUnderline, 1);
@@ -596,7 +609,7 @@ TEST_F(AboutTest, LinkLooksLikeALinkAndOpensTheHomePageEachClick) {
     EXPECT_EQ(bm.bmHeight, 33);
 
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(AboutLinkFont(), nullptr);
+    EXPECT_EQ(about.linkFont, nullptr);
     EXPECT_EQ(GetObjectType(font), 0u) << "the link font is deleted";
     DestroyWindow(dialog);
     Pump();
@@ -604,8 +617,9 @@ TEST_F(AboutTest, LinkLooksLikeALinkAndOpensTheHomePageEachClick) {
 
 // The link with the keyboard's focus shows the dotted focus rectangle.
 TEST_F(AboutTest, TheFocusedLinkDrawsTheFocusCue) {
+    AboutDialogState about;
     HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner,
-                                     AboutDialogProc, 0);
+                                     AboutDialogProc, LPARAM(&about));
     ASSERT_TRUE(dialog);
     ShowWindow(dialog, SW_SHOW);
     HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK);
@@ -638,16 +652,65 @@ TEST_F(AboutTest, TheFocusedLinkDrawsTheFocusCue) {
     Pump();
 }
 
+// The link's font, seen while the dialog was up, is the underlined one and
+// is gone once the dialog ended.
+void ExpectLinkFontDeleted() {
+    ASSERT_TRUE(g_plan.linkUnderlined);
+    EXPECT_EQ(GetObjectType(g_plan.linkFont), 0u) << "the link font is deleted";
+}
+
+// Each open dialog keeps its own object: a second one neither takes the
+// first one's link font or face list nor frees them when it ends.
+TEST_F(AboutTest, TwoOpenDialogsKeepTheirOwnState) {
+    AboutDialogState first, second;
+    HWND a = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner,
+                                AboutDialogProc, LPARAM(&first));
+    HWND b = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner,
+                                AboutDialogProc, LPARAM(&second));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(first.linkFont && second.linkFont);
+    EXPECT_NE(first.linkFont, second.linkFont);
+    const HFONT kept = first.linkFont;
+    DestroyWindow(b);
+    Pump();
+    EXPECT_EQ(second.linkFont, nullptr);
+    EXPECT_NE(GetObjectType(kept), 0u) << "the first dialog's link font survives the second";
+    // The first link still works as a link: the hand, and a click opens the page.
+    HWND link = GetDlgItem(a, IDC_ABOUT_LINK);
+    EXPECT_EQ(SendMessageW(link, WM_SETCURSOR, WPARAM(link), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+    SendMessageW(link, BM_CLICK, 0, 0);
+    EXPECT_EQ(g_opened.size(), 1u);
+    DestroyWindow(a);
+    Pump();
+    EXPECT_EQ(GetObjectType(kept), 0u);
+
+    FontRecord one = MakeRecord(L"DejaVu Sans", 14, 1488), two = one;
+    FontDialog f(&one);
+    {
+        FontDialog g(&two);
+        ASSERT_NE(f.faces().first, nullptr);
+        ASSERT_NE(g.faces().first, nullptr);
+        EXPECT_NE(f.faces().first, g.faces().first);
+        g.Click(IDCANCEL);
+        EXPECT_EQ(g.faces().first, nullptr);
+    }
+    EXPECT_NE(f.faces().first, nullptr) << "the other dialog's faces are its own";
+    f.Select(IDC_FONT_SIZES, L"28");
+    f.Click(IDOK);
+    EXPECT_EQ(one.size, 28);
+    EXPECT_EQ(two.size, 14);
+}
+
 TEST_F(AboutTest, ModalEnterGivesOneEscapeAndCloseGiveTwo) {
     PlanKey(VK_ESCAPE, L"Kelvar (Ostrani)");
     EXPECT_EQ(ShowAboutDialog(g_owner), IDCANCEL);
     EXPECT_TRUE(g_plan.seen);
-    EXPECT_EQ(AboutLinkFont(), nullptr);
+    ExpectLinkFontDeleted();
 
     PlanKey(0, L"Kelvar (Ostrani)");
     EXPECT_EQ(ShowAboutDialog(g_owner), IDCANCEL);
     EXPECT_TRUE(g_plan.seen);
-    EXPECT_EQ(AboutLinkFont(), nullptr);
+    ExpectLinkFontDeleted();
 
     PlanKey(VK_RETURN, L"Kelvar (Ostrani)");
     EXPECT_EQ(ShowAboutDialog(g_owner), IDOK);

@@ -23,6 +23,8 @@ namespace {
 
 HWND g_owner = nullptr;
 HBITMAP g_markers[3] = {};
+// The owner's slot for the open dialog, as the reader window keeps one.
+SectionDialogState* g_open = nullptr;
 constexpr int kOwnerX = 60, kOwnerY = 40;
 
 // Steps run one per timer tick inside the dialog's modal loop, with the open
@@ -32,7 +34,7 @@ std::vector<Step> g_steps;
 size_t g_next = 0;
 
 void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
-    SectionDialogState* state = SectionDialog().active;
+    SectionDialogState* state = g_open;
     if (!state || !state->window || !IsWindowVisible(state->window)) return;
     if (g_next >= g_steps.size()) {
         KillTimer(nullptr, timer);
@@ -55,6 +57,7 @@ SectionDialogRequest Request(uint16_t current, int32_t width, int32_t height, In
     for (int i = 0; i < 3; ++i) r.markers[i] = g_markers[i];
     r.referenceWidth = width;
     r.referenceHeight = height;
+    r.open = &g_open;
     return r;
 }
 
@@ -156,7 +159,7 @@ TEST(SectionDialog, PlacedAtThreeQuartersOfTheRecordedSizeAndEnterKeepsTheCurren
                            });
     EXPECT_EQ(result, 17);
     EXPECT_EQ(last.right - last.left, 600);
-    EXPECT_EQ(SectionDialog().active, nullptr);
+    EXPECT_EQ(g_open, nullptr);
 }
 
 TEST(SectionDialog, EscapeAndTheCloseBoxReturnZero) {
@@ -523,7 +526,7 @@ namespace {
 UINT g_showSeconds = 3;
 void CALLBACK CloseShown(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    if (SectionDialog().active) PostMessageW(SectionDialog().active->window, WM_COMMAND, IDCANCEL, 0);
+    if (g_open) PostMessageW(g_open->window, WM_COMMAND, IDCANCEL, 0);
 }
 }  // namespace
 

@@ -78,7 +78,7 @@ public:
         search_.searchString = searchString_;
         params_ = SearchDialogParams{&font_, base, searchString_, FakeSearch::Run, &search_, nullptr};
         dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SEARCH), g_owner,
-                                     SearchDialogProc, LPARAM(&params_));
+                                     SearchDialogProc, LPARAM(&state_));
         if (dialog_) ShowWindow(dialog_, SW_SHOW);
         Pump();
     }
@@ -135,6 +135,7 @@ private:
     FontRecord font_;
     FakeSearch search_;
     SearchDialogParams params_;
+    SearchDialogState state_{&params_};
     HWND dialog_ = nullptr;
 };
 
@@ -512,7 +513,7 @@ TEST_F(SearchDialogTest, FailedSubclassingEndsOnlyTheDialog) {
     FontRecord font{u"DejaVu Sans", 20, 1488};
     FakeSearch search;
     SearchDialogParams p{&font, 1488, stored, FakeSearch::Run, &search, nullptr};
-    SearchDialogHooks().failSubclass = true;
+    p.failSubclass = true;
     EXPECT_EQ(RunModal(&p, {}), -1);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].text, u"SubclassWindow() error");
