@@ -11,6 +11,23 @@ ERROR_BOX = r"^Error$"
 
 def body(h):
     res = h.res
+    # A number past the last article, closed at once: what is saved must be
+    # a chapter though the run moved nowhere.
+    h.fresh_registry(k.seeded_values(Lesson=2000))
+    r = h.reader("past-the-end").start()
+    box = k.wait_window(ERROR_BOX, 15, r)
+    if box:
+        k.activate(box)
+        k.xdotool("key", "Return")
+        k.window_gone(ERROR_BOX, 5)
+    if not r.wait_window() or r.wait_ready(10) is None:
+        raise k.Failed("no main window after the warning (exit code %r)" % (r.proc.poll(),))
+    r.activate()
+    r.keys("alt+F4")
+    res.equal("closed at once, it ends with 0", r.wait_exit(10), 0)
+    res.equal("a number past the end is saved as the first chapter", (h.wine.product_values() or {}).get("Lesson"),
+              1)
+
     seed = k.seeded_values(FontSize=1000, Lesson=2000, showCmd=6, Width=800)
     del seed["Height"]
     h.fresh_registry(seed)
@@ -44,7 +61,7 @@ def body(h):
     res.equal("Alt+F4 ends the reader", r.wait_exit(10), 0)
     v = h.wine.product_values() or {}
     res.equal("FontSize written back as the face's default", v.get("FontSize"), 0)
-    res.equal("Lesson written back as the chapter shown", v.get("Lesson"), 1)
+    res.equal("Lesson written back as the chapter shown", v.get("Lesson"), 1)  # after Ctrl+N
     res.equal("showCmd written back normal", v.get("showCmd"), 1)
     res.check("Width and Height written back usable",
               (v.get("Width") or 0) >= 200 and (v.get("Height") or 0) >= 150,

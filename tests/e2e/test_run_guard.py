@@ -24,6 +24,8 @@ def worst_values(h):
     seed = k.seeded_values(FontName="DejaVu Sans", FontSize=1, Left=-100000, Width=0x7FFFFFFF,
                            Lesson=2, BottomSection=99, Flags=0)
     h.fresh_registry(seed)
+    # A gutter that would leave the panes no room: the default, at every start.
+    h.wine.reg_import({"SurroundingGutter": 100000}, key=k.MAKER_KEY)
     for run in ("first", "second"):
         r = h.reader("worst-" + run).start()
         if not r.wait_window():
