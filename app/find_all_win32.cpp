@@ -1,4 +1,5 @@
 #include "app/find_all_win32.h"
+#include "app/navigation.h"
 
 #include <algorithm>
 #include <new>
@@ -407,7 +408,7 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
     std::vector<FoundRow> rows;
     const int n = FindAllHits(
         s.searchString, s.bottomSection, ReaderSearchCache(reader),
-        [](void*, int32_t number) -> uint8_t* { return LoadArticle(number, nullptr); }, nullptr, &rows);
+        [](void*, int32_t number) -> uint8_t* { return LoadArticleTelling(number); }, nullptr, &rows);
     TraceMarker("find all %d in %ld us", n, long((TraceClock() - t0) * 1000));
     if (n < 0) {
         MessageRequest box;

@@ -23,9 +23,7 @@ void WarnResourceNotFound(void* window) {
 
 // Article n, or null. Numbers outside the stored range have no resource.
 uint8_t* LoadNumbered(int32_t n) {
-    if (n < kFirstArticle || n > kLastArticle) return nullptr;
-    int code = 0;
-    return LoadArticle(n, &code);
+    return LoadArticleTelling(n);
 }
 
 // Hands a freshly loaded article to a view; a layout that did not take the
@@ -46,6 +44,18 @@ void Repaint(ReaderSession& r, uint32_t flags) {
     if (r.hooks.repaint) r.hooks.repaint(r.hooks.context, flags);
 }
 }  // namespace
+
+uint8_t* LoadArticleTelling(int32_t n) {
+    if (n < kFirstArticle || n > kLastArticle) return nullptr;
+    int code = 0;
+    uint8_t* text = LoadArticle(n, &code);
+    if (!text && code == kShortOutput) {
+        MessageRequest box;
+        box.text = kShortOutputText;
+        ShowMessage(box);
+    }
+    return text;
+}
 
 void SetCurrentArticle(ReaderSession& r, uint16_t n) {
     if (n == 0) {

@@ -32,5 +32,9 @@ TextView* LoadHitPair(ReaderSession& session, const SearchHit& hit);
 // The hit's line (label included) to the top of view, or the last page, and
 // the hit highlighted there alone.
 void PlaceHit(ReaderSession& session, TextView* view, const SearchHit& hit);
+// Article n (1..1050) as the reader loads it, or null: a stream that does
+// not decode says so ("UnCompress() buffer error!"); other failures are the
+// caller's to tell.
+uint8_t* LoadArticleTelling(int32_t n);
 // The first load, at the saved rows; called once both panes exist.
 void LoadStartupPair(ReaderSession& session);

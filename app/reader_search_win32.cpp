@@ -51,10 +51,7 @@ SearchContext ContextOf(ReaderWindow& reader) {
     c.fractionCode = s.bottomSection;
     c.searchString = s.searchString;
     c.cache = Cache(reader);
-    c.load = [](void*, int32_t n) -> uint8_t* {
-        if (n < kFirstArticle || n > kLastArticle) return nullptr;
-        return LoadArticle(n, nullptr);
-    };
+    c.load = [](void*, int32_t n) -> uint8_t* { return LoadArticleTelling(n); };
     return c;
 }
 

@@ -206,7 +206,14 @@ void OnChooseSection(ReaderWindow& reader) {
     request.current = s.lesson;
     request.font = s.font;
     request.mode = SessionDisplayMode(s);
-    request.index = PrependBookmarks(s.bookmarks, LoadIndexData());
+    int code = 0;
+    IndexData index = LoadIndexData(&code);
+    if (!index.bytes && code == kShortOutput) {
+        MessageRequest box;
+        box.text = kShortOutputText;
+        ShowMessage(box);
+    }
+    request.index = PrependBookmarks(s.bookmarks, index);
     for (int i = 0; i < kMarkerCount; ++i) request.markers[i] = reader.markers[i];
     request.referenceWidth = reader.dialogWidth;
     request.referenceHeight = reader.dialogHeight;

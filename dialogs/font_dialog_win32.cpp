@@ -103,7 +103,7 @@ void InitFontDialog(FontDialogState& state, HWND dialog) {
     ShowSample(dialog, record->displayBase);
     if (record->displayBase == kDisplayBaseLegacy)
         CheckDlgButton(dialog, IDC_FONT_BASE224, BST_CHECKED);
-    else if (record->displayBase == kDisplayBaseUnicode)
+    else if (IsUnicodeMode(record->displayBase))
         CheckDlgButton(dialog, IDC_FONT_BASE5D0, BST_CHECKED);
 
     HWND owner = GetWindow(dialog, GW_OWNER);

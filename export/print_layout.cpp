@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int32_t kUnicodeBase = 1488;
 constexpr char16_t kHeaderLegacy[kHeaderLabelUnits] = {0x00E3, 0x0022, 0x00F1, 0x00E1};
 constexpr char16_t kLegacyLetterFirst = 0xE0;
 constexpr char16_t kLegacyLetterLast = 0xFA;
@@ -52,7 +51,7 @@ PrintBands ReservePrintBands(TextView* view) {
 void HeaderLabel(int32_t displayBase, char16_t out[kHeaderLabelUnits]) {
     for (int i = 0; i < kHeaderLabelUnits; ++i) {
         char16_t u = kHeaderLegacy[i];
-        if (displayBase == kUnicodeBase && u >= kLegacyLetterFirst && u <= kLegacyLetterLast)
+        if (IsUnicodeMode(displayBase) && u >= kLegacyLetterFirst && u <= kLegacyLetterLast)
             u = static_cast<char16_t>(u + kLegacyToUnicode);
         out[i] = u;
     }

@@ -27,9 +27,9 @@ uint32_t IndexRunLength(const uint8_t* data, uint32_t length) {
     return offset;
 }
 
-IndexData LoadIndexData() {
+IndexData LoadIndexData(int* code) {
     uint32_t length = 0;
-    uint8_t* bytes = LoadArticleWithLength(kIndexArticleNumber, nullptr, &length);
+    uint8_t* bytes = LoadArticleWithLength(kIndexArticleNumber, code, &length);
     if (!bytes) return IndexData{nullptr, 0};
     // LoadArticle leaves zeros after the decoded bytes; the walk needs none.
     return IndexData{bytes, length};

@@ -57,5 +57,6 @@ bool ReadIndexRecord(const uint8_t* data, uint32_t length, uint32_t offset, Inde
 uint32_t IndexRunLength(const uint8_t* data, uint32_t length);
 
 // The index resource (number 31767, resource 32767) decompressed; no bytes
-// when it is missing or cannot be decoded.
-IndexData LoadIndexData();
+// when it is missing or cannot be decoded (the reason in *code, as
+// LoadArticle gives it).
+IndexData LoadIndexData(int* code = nullptr);

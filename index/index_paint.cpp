@@ -88,7 +88,7 @@ void DrawGlyphs(IndexView* view, const uint8_t* codes, int count, int32_t x, int
 
 void DrawLineText(IndexView* view, const IndexLine& line, int32_t y) {
     const uint8_t* codes = view->data + line.textOffset;
-    if (view->mode.displayBase == kDisplayBaseUnicode) {
+    if (IsUnicodeMode(view->mode)) {
         DrawGlyphs(view, codes, line.length, line.x, y, line.extent, line.height);
         return;
     }

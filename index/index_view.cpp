@@ -194,7 +194,7 @@ const GlyphWidths* SelectedIndexWidths(IndexView* view) {
     IndexFontNode* node = view ? view->selected : nullptr;
     if (!node || !node->font || view->dc->CurrentFont() != node->font) return nullptr;
     if (node->measured) return &node->widths;
-    const bool unicode = view->mode.displayBase == kDisplayBaseUnicode;
+    const bool unicode = IsUnicodeMode(view->mode);
     for (int c = 16; c <= 127; ++c) {
         // The unit a code is drawn as: a point's letter, not the point.
         char16_t unit = static_cast<char16_t>(c);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/alloc.h"
-#include "base/message.h"
 #include "base/resources.h"
 
 namespace {
@@ -32,9 +31,9 @@ inline uint64_t NonLiteralBytes(uint64_t word) {
 
 namespace {
 
-// UnCompress; `tell`: short output shows its message; `into` (optional, of
-// kArticleBufferBytes): the output buffer, kept on failure.
-uint8_t* Decode(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code, bool tell,
+// UnCompress; `into` (optional, of kArticleBufferBytes): the output buffer,
+// kept on failure.
+uint8_t* Decode(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code,
                 uint8_t* into = nullptr) {
     if (textLength == 0) {
         SetCode(code, kNoTextLength);
@@ -134,11 +133,6 @@ uint8_t* Decode(const uint8_t* packed, uint16_t packedLength, uint16_t textLengt
 done:
     if (o != oEnd) {
         if (out != into) PlainFree(out);
-        if (tell) {
-            MessageRequest box;
-            box.text = u"UnCompress() buffer error!";
-            ShowMessage(box);
-        }
         SetCode(code, kShortOutput);
         return nullptr;
     }
@@ -150,7 +144,7 @@ done:
     return out;
 }
 
-uint8_t* Load(int number, int* code, uint32_t* textLength, bool tell, uint8_t* into = nullptr) {
+uint8_t* Load(int number, int* code, uint32_t* textLength, uint8_t* into = nullptr) {
     if (number < 1) return nullptr;
     const auto id = static_cast<uint16_t>(static_cast<unsigned>(number) + kArticleResourceBase);
     ResourceBytes resource{};
@@ -179,7 +173,7 @@ uint8_t* Load(int number, int* code, uint32_t* textLength, bool tell, uint8_t* i
     // so decoding can never read past the resource.
     const uint32_t available = resource.size - kResourceHeaderSize;
     if (packedLength > available) packedLength = static_cast<uint16_t>(available);
-    uint8_t* article = Decode(header + kResourceHeaderSize, packedLength, length, code, tell, into);
+    uint8_t* article = Decode(header + kResourceHeaderSize, packedLength, length, code, into);
     if (article && textLength) *textLength = length;
     return article;
 }
@@ -187,15 +181,15 @@ uint8_t* Load(int number, int* code, uint32_t* textLength, bool tell, uint8_t* i
 }  // namespace
 
 uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code) {
-    return Decode(packed, packedLength, textLength, code, true);
+    return Decode(packed, packedLength, textLength, code);
 }
 
 uint8_t* LoadArticleWithLength(int number, int* code, uint32_t* textLength) {
-    return Load(number, code, textLength, true);
+    return Load(number, code, textLength);
 }
 
 uint8_t* LoadArticleQuietly(int32_t number, uint8_t* buffer) {
-    return Load(number, nullptr, nullptr, false, buffer);
+    return Load(number, nullptr, nullptr, buffer);
 }
 
 uint8_t* LoadArticle(int number, int* code) {

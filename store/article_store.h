@@ -35,13 +35,16 @@ uint8_t* LoadArticleWithLength(int number, int* code, uint32_t* textLength);
 // Room for any decoded article with its zero tail.
 constexpr uint32_t kArticleBufferBytes = 0xFFFF + kArticleTailBytes;
 
-// LoadArticle that shows no message (for data that does not decode), for
-// threads other than the window's; nullptr on any failure. With buffer (of
-// kArticleBufferBytes) the article is decoded into it and buffer returned.
+// LoadArticle for threads other than the window's; nullptr on any failure.
+// With buffer (of kArticleBufferBytes) the article is decoded into it and
+// buffer returned.
 uint8_t* LoadArticleQuietly(int32_t number, uint8_t* buffer = nullptr);
 
 // Decodes packedLength bytes of PalmDoc data into textLength bytes. Corrupt
 // data (a distance of 0 or before the output start, operands beyond the
-// input) stops decoding; short output shows "UnCompress() buffer error!" and
-// gives code 5.
+// input) stops decoding; short output gives code 5 (kShortOutput).
+//
+// Nothing here shows a message: the caller tells the user, and for short
+// output with this text.
 uint8_t* UnCompress(const uint8_t* packed, uint16_t packedLength, uint16_t textLength, int* code);
+inline constexpr const char16_t* kShortOutputText = u"UnCompress() buffer error!";

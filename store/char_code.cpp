@@ -125,7 +125,7 @@ char16_t* MapToDisplay(const uint8_t* codes, int32_t count, DisplayMode mode, Co
     const int32_t displayBase = mode.displayBase;
     char16_t* w = out;
     int32_t i = 0;
-    if (displayBase == kDisplayBaseUnicode) {
+    if (IsUnicodeMode(displayBase)) {
         for (; i < count; ++i) {
             const uint8_t c = codes[i];
             if (c == 0) break;

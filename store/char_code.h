@@ -17,8 +17,11 @@ struct DisplayMode {
     bool reverse;
 };
 
+inline bool IsUnicodeMode(int32_t displayBase) {
+    return displayBase == kDisplayBaseUnicode;
+}
 inline bool IsUnicodeMode(const DisplayMode& mode) {
-    return mode.displayBase == kDisplayBaseUnicode;
+    return IsUnicodeMode(mode.displayBase);
 }
 
 // A caller-owned output buffer reused across conversions; it only grows.

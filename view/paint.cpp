@@ -16,7 +16,7 @@ constexpr int kHolamCell = 3;
 constexpr char16_t kHolamUnit = 0x05B9;
 
 bool UnicodeMode(const TextView* view) {
-    return view->font.displayBase == kDisplayBaseUnicode;
+    return IsUnicodeMode(view->font.displayBase);
 }
 
 // The style a paint starts with: the first line's, or plain for a rule (and

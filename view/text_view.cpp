@@ -149,7 +149,7 @@ void MeasureGlyphWidths(TextView* view, FontHandle font, bool isNew) {
     GlyphWidths* table = &entry->widths;
     view->widths = table;
     if (!isNew && table->width[0] != kUnmeasured0 && table->width[1] != kUnmeasured1) return;
-    bool unicode = view->font.displayBase == kDisplayBaseUnicode;
+    bool unicode = IsUnicodeMode(view->font.displayBase);
     for (int c = 16; c < 16 + kGlyphWidthCount; ++c) {
         char16_t unit;
         if (c <= kLastMappedCode) {

@@ -4,7 +4,7 @@
 
 #include "bench_support.h"
 #include "base/alloc.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 #include "view/text_view.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "index/index_focus.h"
 #include "index/index_view.h"
 #include "base/alloc.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "base/alloc.h"
 #include "tests/fuzz/fuzz_defaults.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 #include "view/text_view.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/alloc.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 #include "view/text_view.h"
 
 namespace paint_test {

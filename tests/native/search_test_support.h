@@ -16,7 +16,7 @@
 #include "base/platform.h"
 #include "search/matcher.h"
 #include "search/search_walk.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 #include "view/line_geometry.h"
 #include "view/text_view.h"
 

@@ -10,7 +10,7 @@
 #include "base/message.h"
 #include "base/platform.h"
 #include "base/resources.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 #include "view/line_geometry.h"
 #include "view/text_view.h"
 

@@ -14,7 +14,7 @@
 #include "index/index_view.h"
 #include "base/alloc.h"
 #include "base/resources.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 
 namespace index_test {
 

@@ -16,7 +16,7 @@
 #include "base/site.h"
 #include "base/message.h"
 #include "base/platform.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 #include "view/text_view.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/navigation.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -145,22 +147,33 @@ TEST_F(LoadArticleTest, PackedLengthIsClampedToTheResourceBytes) {
         code = 99;
         EXPECT_EQ(LoadArticle(number, &code), nullptr);
         EXPECT_EQ(code, kShortOutput);
-        EXPECT_EQ(Messages().size(), 1u);
+        EXPECT_TRUE(Messages().empty());
     }
 }
 
-TEST_F(LoadArticleTest, ShortStreamShowsTheMessage) {
+// The store reports a stream that does not decode; the reader's own load
+// tells the user, once, and says nothing of a missing article (its callers
+// warn "Resource not found" where that is due).
+TEST_F(LoadArticleTest, AShortStreamIsReportedAndTheReadersLoadTellsIt) {
     UseResourceFixtures({{1001, MakeResource({'a', 'b'}, 3)}});
     int code = 99;
     EXPECT_EQ(LoadArticle(1, &code), nullptr);
     EXPECT_EQ(code, kShortOutput);
+    EXPECT_TRUE(Messages().empty());
+
+    EXPECT_EQ(LoadArticleTelling(1), nullptr);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].text, u"UnCompress() buffer error!");
+    EXPECT_TRUE(Messages()[0].caption.empty());
+    EXPECT_EQ(Messages()[0].owner, nullptr);
+    Messages().clear();
+    EXPECT_EQ(LoadArticleTelling(5), nullptr);  // no such resource
+    EXPECT_EQ(LoadArticleTelling(0), nullptr);
+    EXPECT_TRUE(Messages().empty());
 }
 
 // The workers' load: the same text, into a buffer of theirs when they give
-// one, but a stream that does not decode shows nothing (the window thread's
-// own load of it does).
+// one, and nothing shown.
 TEST_F(LoadArticleTest, QuietLoadShowsNoMessage) {
     UseResourceFixtures(
         {{1001, MakeResource({'a', 'b'}, 3)}, {1002, MakeResource(kPacked, uint16_t(kText.size()))}});

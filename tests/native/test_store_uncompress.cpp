@@ -123,11 +123,7 @@ TEST_F(UnCompressTest, ShortOrCorruptStreamsShowTheMessageAndGiveCode5) {
         std::vector<uint8_t> packed(c.packed);
         EXPECT_EQ(UnCompress(packed.data(), uint16_t(packed.size()), c.textLength, &code), nullptr);
         EXPECT_EQ(code, kShortOutput);
-        ASSERT_EQ(Messages().size(), 1u);
-        EXPECT_EQ(Messages()[0].text, u"UnCompress() buffer error!");
-        EXPECT_TRUE(Messages()[0].caption.empty());
-        EXPECT_EQ(Messages()[0].owner, nullptr);
-        EXPECT_EQ(Messages()[0].icon, MessageIcon::None);
+        EXPECT_TRUE(Messages().empty());  // the caller tells the user
     }
 }
 
@@ -206,7 +202,7 @@ TEST_F(UnCompressTest, LongStreamsMatchAPlainDecoder) {
             PlainFree(out);
         } else {
             EXPECT_EQ(code, kShortOutput);
-            EXPECT_EQ(Messages().size(), 1u);
+            EXPECT_TRUE(Messages().empty());
         }
     }
 }
@@ -249,7 +245,7 @@ TEST_F(UnCompressTest, CorruptReferenceInsideALongStream) {
         uint8_t* out = UnCompress(packed.data(), uint16_t(packed.size()), 93, &code);
         EXPECT_EQ(out != nullptr, c.ok);
         EXPECT_EQ(code, c.ok ? 99 : kShortOutput);
-        EXPECT_EQ(Messages().size(), c.ok ? 0u : 1u);
+        EXPECT_TRUE(Messages().empty());
         PlainFree(out);
     }
 }

@@ -6,7 +6,7 @@
 
 #include "base/alloc.h"
 #include "store/article_store.h"
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 #include "view/text_view.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "view/fake_surface.h"
+#include "tests/support/fake_surface.h"
 
 #include <cstddef>
 
