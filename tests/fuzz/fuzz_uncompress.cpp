@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PlainFree(article);
     } else {
         Check(code >= kNoResource && code <= kShortOutput);
-        Check(g_messages == (code == kShortOutput ? 1 : 0));
+        Check(g_messages == 0);  // the store reports; the reader tells
     }
 
     // Directly: two bytes of textLength, the rest is the stream.
