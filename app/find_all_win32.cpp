@@ -15,6 +15,8 @@
 #include "view/gdi_surface_win32.h"
 #include "view/line_geometry.h"
 #include "view/text_view.h"
+#include "view/wheel_steps.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ struct FindAllState {
     GdiSurface surface{nullptr};
     TextView* view = nullptr;  // the pane font's glyph tables and drawing; never holds a text
     double startMs = -1;       // the command's TraceClock, until the first paint
+    WheelSteps wheel;          // what the wheel turned short of a row
 };
 
 FindAllState& State() {
@@ -120,18 +123,12 @@ int DrawRightAligned(const uint8_t* codes, int32_t count, int left, int right, i
 // does not fit, words are dropped from both ends, the hit kept in sight.
 void DrawContext(HDC dc, const FoundRow& row, int left, int right, int y, int height) {
     const uint8_t* c = row.context.data();
-    int32_t begin = 0, end = int32_t(row.context.size());
-    const int32_t ms = std::clamp(row.markStart, 0, end), me = std::clamp(row.markEnd, ms, end);
-    const int room = right - left;
-    while (end > begin && CodesWidth(c + begin, end - begin) > room) {
-        // Drop from the longer side around the hit.
-        if (ms - begin > end - me)
-            ++begin;
-        else if (end > me)
-            --end;
-        else
-            ++begin;
-    }
+    const int32_t size = int32_t(row.context.size());
+    const int32_t ms = std::clamp(row.markStart, 0, size), me = std::clamp(row.markEnd, ms, size);
+    int32_t begin = 0, end = size;
+    FitContext(
+        c, size, ms, me, right - left, [c](int32_t b, int32_t e) { return CodesWidth(c + b, e - b); }, &begin,
+        &end);
     if (end <= begin) return;
     TextView* view = State().view;
     int x = right - CodesWidth(c + begin, end - begin);
@@ -163,6 +160,11 @@ void PaintRows(HDC dc, const RECT& client) {
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (!st.view) return;
     st.surface.set_dc(dc);
+    // The marks of a cluster are clipped to the view's width, as in a pane.
+    st.view->left = client.left;
+    st.view->top = client.top;
+    ResizeTextView(st.view, std::max(1L, client.right - client.left),
+                   std::max(1L, client.bottom - client.top));
     FontHandle old = SelectStyle(st.view, kStylePlain | kStyleSetColour);
     SetBkMode(dc, TRANSPARENT);
     HFONT tagFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -345,7 +347,8 @@ LRESULT CALLBACK FindAllProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         case WM_MOUSEWHEEL:
-            ScrollTo(window, st.top - 3 * short(HIWORD(wParam)) / WHEEL_DELTA);
+            ScrollTo(window, st.top + WheelLines(&st.wheel, short(HIWORD(wParam)), SystemWheelLines(),
+                                                 std::max(1, VisibleRows(window) - 1)));
             return 0;
         case WM_VSCROLL: {
             SCROLLINFO info{};
@@ -459,7 +462,12 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
         const Rect none{0, 0, 0, 0};
         st.view = CreateTextView(&st.surface, &none, s.font, 0);
     } else if (st.view) {
+        // The sizes come from the screen's resolution: the surface needs a dc.
+        HDC dc = GetDC(st.window);
+        st.surface.set_dc(dc);
         ReplaceTextViewFont(st.view, s.font);
+        st.surface.set_dc(nullptr);
+        if (dc) ReleaseDC(st.window, dc);
     }
     if (st.view) st.view->reverse = false;  // rows are drawn code by code in display order
     MeasureRows(st.window);
@@ -483,4 +491,8 @@ int FindAllRowCount() {
 
 int FindAllSelection() {
     return State().window ? State().selected : -1;
+}
+
+int FindAllTopRow() {
+    return State().window ? State().top : -1;
 }

@@ -21,6 +21,8 @@ int RunFindAll(ReaderWindow& reader, HWND owner);
 
 // The open results window, or null.
 HWND FindAllWindow();
-// For tests: the rows listed and the selected one (-1 without a window).
+// For tests: the rows listed, the selected one and the first one shown (-1
+// without a window).
 int FindAllRowCount();
 int FindAllSelection();
+int FindAllTopRow();

@@ -54,6 +54,7 @@ PaneSplit SplitPaneGeometry(int32_t width, int32_t height, int32_t upperTop, int
     s.lowerBarX = s.paneRight + gutter;
     s.lowerBarY = s.bandTop + 2;
     s.lowerBarWidth = scrollWidth;
+    s.lowerHidden = lower <= 0;
     return s;
 }
 
@@ -125,10 +126,6 @@ int32_t ScrollBarRows(unsigned scrollCode, uint16_t thumbPosition, int32_t paint
         default:
             return 0;
     }
-}
-
-int32_t WheelRows(int16_t wheelDelta) {
-    return wheelDelta / -120;
 }
 
 int32_t ClickRows(int32_t paintedRows, uint32_t flags, int32_t coordinate, int32_t middle) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "settings/settings_store.h"
+#include "view/wheel_steps.h"
 
 struct TextView;
 
@@ -37,6 +38,9 @@ struct PaneLayout {
     int32_t lowerBottom;    // the lower fill reaches 2G below this
     int32_t lastWidth;      // last client size given to LayoutPanes
     int32_t lastHeight;
+    bool lowerHidden;      // Minimal: the lower pane and its bar are not shown
+    WheelSteps wheel;      // what the wheel turned short of a line
+    WheelSteps zoomWheel;  // the same with Ctrl, short of a size step
 };
 
 struct PaneBox {
@@ -69,6 +73,7 @@ struct PaneSplit {
     int32_t lowerWidth, lowerHeight;  // what the lower pane is asked to resize to
     PaneBox upperBar;
     int32_t lowerBarX, lowerBarY, lowerBarWidth;  // height: LowerBarHeight
+    bool lowerHidden;  // no share for the lower pane (Minimal): neither it nor its bar shows
 };
 
 // Divides W x H (from LayoutSize) between the panes. upperTop is the upper
@@ -120,8 +125,6 @@ constexpr unsigned kSbBottom = 7;
 // Rows a WM_VSCROLL request moves (scroll code, thumb position from wParam).
 int32_t ScrollBarRows(unsigned scrollCode, uint16_t thumbPosition, int32_t paintedRows, uint16_t firstRow,
                       uint16_t lastPageStart);
-// Rows a wheel delta moves: one back per notch away from the user.
-int32_t WheelRows(int16_t wheelDelta);
 // Click-to-scroll: the signed move for a click at `coordinate` in a pane
 // whose middle along the click axis is `middle`.
 int32_t ClickRows(int32_t paintedRows, uint32_t flags, int32_t coordinate, int32_t middle);

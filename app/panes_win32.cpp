@@ -239,6 +239,15 @@ HWND CurrentBar(const ReaderWindow& reader) {
     return Hwnd(reader.panes.currentBar);
 }
 
+void ShowLowerPane(ReaderWindow& reader, bool shown) {
+    PaneLayout& p = reader.panes;
+    p.lowerHidden = !shown;
+    if (HWND bar = LowerBar(reader)) ShowWindow(bar, shown ? SW_SHOWNA : SW_HIDE);
+    // Keys must not move a pane that is not shown.
+    if (!shown && reader.session.currentView == reader.session.lowerView)
+        MakePaneCurrent(reader, reader.session.upperView);
+}
+
 void MakePaneCurrent(ReaderWindow& reader, TextView* view) {
     PaneLayout& p = reader.panes;
     reader.session.currentView = view;
@@ -338,8 +347,10 @@ void LayoutPanes(ReaderWindow& reader, uint32_t size) {
     TraceMarker("layout %d %d", width, height);
     const bool hasToolbar = reader.toolbar != nullptr;
     const int32_t toolbarHeight = ToolbarHeight(reader);
-    LayoutSize(&width, &height, hasToolbar, toolbarHeight, g);
+    // The toolbar spans the client, as a toolbar sizes itself anyway: a
+    // narrower one would leave a strip it paints only now and then.
     if (hasToolbar) MoveWindow(reader.toolbar, 0, 0, std::max(0, width), toolbarHeight, TRUE);
+    LayoutSize(&width, &height, hasToolbar, toolbarHeight, g);
     SplitPanes(reader, &width, &height);
     ResizeTextView(s.upperView, width, height);
     UpdateBothScrollBars(reader);
@@ -379,6 +390,7 @@ void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height) {
     MoveBar(UpperBar(reader), split.upperBar.x, split.upperBar.y, split.upperBar.width, split.upperBar.height);
     MoveBar(LowerBar(reader), split.lowerBarX, split.lowerBarY, split.lowerBarWidth,
             LowerBarHeight(lower ? lower->height : 0, g));
+    ShowLowerPane(reader, !split.lowerHidden);
 }
 
 void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
@@ -407,10 +419,10 @@ void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags) {
 bool ErasePaneBackground(ReaderWindow& reader, HDC dc) {
     if (!Alive(reader) || !dc) return false;
     if (WindowFromDC(dc) != reader.mainWindow) {
-        // A child (the toolbar) asking its parent for its background: white,
-        // as the window's own erase always gave it.
+        // A child (the toolbar) asking its parent for its background: the
+        // system's button face, as a toolbar has.
         RECT box;
-        if (GetClipBox(dc, &box) != ERROR) FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (GetClipBox(dc, &box) != ERROR) FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
         return true;
     }
     const PaintAreas areas = AreasOf(reader);
@@ -460,7 +472,7 @@ void PaintLowerSection(ReaderWindow& reader, HDC dc, Surface* surface) {
     HGDIOBJ oldPen = SelectObject(dc, fillPen ? static_cast<HGDIOBJ>(fillPen) : GetStockObject(WHITE_PEN));
     HGDIOBJ oldBrush =
         SelectObject(dc, fillBrush ? static_cast<HGDIOBJ>(fillBrush) : GetStockObject(WHITE_BRUSH));
-    Rectangle(dc, p.lowerLeft - g, p.bandTop + 2, p.paneRight + g, p.lowerBottom + 2 * g);
+    if (!p.lowerHidden) Rectangle(dc, p.lowerLeft - g, p.bandTop + 2, p.paneRight + g, p.lowerBottom + 2 * g);
     HPEN bandPen = CreatePen(PS_SOLID, 1, kBandGreen);
     if (bandPen) SelectObject(dc, bandPen);
     Rectangle(dc, p.lowerLeft - g, p.bandTop, p.paneRight + g + sw, p.bandTop + 2);
@@ -470,7 +482,7 @@ void PaintLowerSection(ReaderWindow& reader, HDC dc, Surface* surface) {
     if (fillBrush) DeleteObject(fillBrush);
     if (bandPen) DeleteObject(bandPen);
     TextView* lower = s.lowerView;
-    if (lower && surface) {
+    if (lower && surface && !p.lowerHidden) {
         int oldMode = surface->SetBackMode(kBkTransparent);
         PaintTextViewOn(lower, surface, false);
         if (oldMode) surface->SetBackMode(oldMode);
@@ -523,6 +535,7 @@ void HandleClick(ReaderWindow& reader, int32_t x, int32_t y) {
 }
 
 void ClickLower(ReaderWindow& reader, int32_t x, int32_t y) {
+    if (reader.panes.lowerHidden) return;
     if (ClickScroll(reader, reader.session.lowerView, x, y, false) == 1) RepaintPanes(reader, kPaintLower);
 }
 

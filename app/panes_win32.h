@@ -41,6 +41,9 @@ HWND LowerBar(const ReaderWindow& reader);
 HWND CurrentBar(const ReaderWindow& reader);
 // Makes view (upper or lower) and its bar current.
 void MakePaneCurrent(ReaderWindow& reader, TextView* view);
+// Shows or hides the lower pane and its bar (hidden while Minimal leaves it
+// no height); hiding makes the upper pane current.
+void ShowLowerPane(ReaderWindow& reader, bool shown);
 // Height of the toolbar's window rectangle, 0 without a toolbar.
 int32_t ToolbarHeight(const ReaderWindow& reader);
 // The device context both TextViews draw through, and the panes' bitmap;

@@ -19,6 +19,7 @@
 #include "settings/settings_win32.h"
 #include "view/line_geometry.h"
 #include "view/text_view.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -134,16 +135,15 @@ void OnMouseWheel(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
     ReaderSession& r = reader.session;
     HWND window = reader.mainWindow;
     if (LOWORD(wParam) & MK_CONTROL) {
-        // With Ctrl the wheel only zooms: a notch away from the user grows the text.
-        // One size a notch, as a notch scrolls one row; less than a notch does nothing.
-        int notches = static_cast<int16_t>(HIWORD(wParam)) / WHEEL_DELTA;
+        // With Ctrl the wheel only zooms: a notch away from the user grows
+        // the text, one step a notch; parts of a notch add up.
+        int notches = -WheelLines(&reader.panes.zoomWheel, static_cast<int16_t>(HIWORD(wParam)), 1, 1);
         int32_t size = r.font.size;
         for (; notches > 0; --notches) size = ZoomFontSize(size, 1);
         for (; notches < 0; ++notches) size = ZoomFontSize(size, -1);
         ZoomPanes(reader, size);
         return;
     }
-    int32_t rows = WheelRows(static_cast<int16_t>(HIWORD(wParam)));
     POINT origin{0, 0};
     RECT toolbar;
     if (reader.toolbar && GetWindowRect(reader.toolbar, &toolbar)) {
@@ -159,12 +159,14 @@ void OnMouseWheel(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
     if (HitPane(r.upperView, r.gutter, x, y)) {
         view = r.upperView;
         code = kRepaintUpperPane;
-    } else if (HitPane(r.lowerView, r.gutter, x, y)) {
+    } else if (!reader.panes.lowerHidden && HitPane(r.lowerView, r.gutter, x, y)) {
         view = r.lowerView;
         code = kRepaintLowerPane;
     } else {
         return;
     }
+    const int32_t rows = WheelLines(&reader.panes.wheel, static_cast<int16_t>(HIWORD(wParam)),
+                                    SystemWheelLines(), view->paintedRows - 1);
     MakePaneCurrent(reader, view);
     MovePane(reader, view, rows, code);
 }
@@ -316,10 +318,14 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
             ShowReaderSearchDialog(reader);
             break;
         case IDM_FIND_ALL:
-            RunFindAll(reader, window);
-            break;
         case IDM_SEARCH_AGAIN:
-            RunReaderSearch(reader, window);
+            // With nothing to search for yet, the dialog asks for it.
+            if (reader.session.searchString[0] == 0)
+                ShowReaderSearchDialog(reader);
+            else if (command == IDM_FIND_ALL)
+                RunFindAll(reader, window);
+            else
+                RunReaderSearch(reader, window);
             break;
         case IDM_CHECK_UPDATES:
             CheckForUpdates(window);
@@ -453,6 +459,9 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_MOUSEWHEEL:
             OnMouseWheel(*reader, wParam, lParam);
             return 0;
+        case WM_NOTIFY:
+            if (ToolbarTip(*reader, reinterpret_cast<NMHDR*>(lParam))) return 0;
+            break;
         default:
             break;
     }

@@ -66,6 +66,9 @@ HWND StartReader(ReaderWindow& reader, int showCommand);
 ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className);
 // Called at WM_CREATE: toolbar, then panes and the first article pair.
 void CreateToolbarAndPanes(ReaderWindow& reader, HWND mainWindow);
+// WM_NOTIFY: a toolbar button's tip, its menu item's name and key; false
+// for every other notification.
+bool ToolbarTip(ReaderWindow& reader, NMHDR* header);
 // GetMessageW / TranslateAcceleratorW / DispatchMessageW until the quit
 // message; returns its wParam.
 WPARAM RunMessageLoop(HACCEL accelerators);

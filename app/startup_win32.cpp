@@ -61,8 +61,27 @@ void CreateReaderToolbar(ReaderWindow& reader, HWND mainWindow) {
         buttons[i].fsState = TBSTATE_ENABLED;
         buttons[i].fsStyle = TBSTYLE_BUTTON;
     }
-    reader.toolbar = CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE, IDC_READER_TOOLBAR, 6, reader.instance,
-                                       IDB_TOOLBAR, buttons, 6, 16, 16, 16, 16, sizeof(TBBUTTON));
+    reader.toolbar =
+        CreateToolbarEx(mainWindow, WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS, IDC_READER_TOOLBAR, 6,
+                        reader.instance, IDB_TOOLBAR, buttons, 6, 16, 16, 16, 16, sizeof(TBBUTTON));
+}
+
+// A menu item's text as a tip: "&Name\bKey" becomes "Name (Key)".
+void TipFromMenuText(const wchar_t* item, wchar_t* out, size_t capacity) {
+    size_t n = 0;
+    bool key = false;
+    for (const wchar_t* c = item; *c && n + 2 < capacity; ++c) {
+        if (*c == L'&' && c[1] != L'&') continue;
+        if (*c == L'&') ++c;  // "&&" is one "&"
+        if ((*c == L'\b' || *c == L'\t') && !key) {
+            key = true;
+            for (const wchar_t* gap = L" ("; *gap && n + 2 < capacity; ++gap) out[n++] = *gap;
+            continue;
+        }
+        out[n++] = *c;
+    }
+    if (key) out[n++] = L')';
+    out[n] = 0;
 }
 
 void LoadMarkers(ReaderWindow& reader) {
@@ -122,6 +141,18 @@ ATOM RegisterReaderClass(HINSTANCE instance, const wchar_t* className) {
     wc.lpszMenuName = MAKEINTRESOURCEW(IDR_READER_MENU);
     wc.lpszClassName = className;
     return RegisterClassExW(&wc);
+}
+
+bool ToolbarTip(ReaderWindow& reader, NMHDR* header) {
+    if (!header || header->code != TTN_GETDISPINFOW || !reader.mainWindow) return false;
+    auto* tip = reinterpret_cast<NMTTDISPINFOW*>(header);
+    wchar_t item[80] = {};
+    HMENU menu = GetMenu(reader.mainWindow);
+    if (!menu || GetMenuStringW(menu, UINT(header->idFrom), item, 80, MF_BYCOMMAND) <= 0) return false;
+    TipFromMenuText(item, tip->szText, sizeof tip->szText / sizeof tip->szText[0]);
+    tip->lpszText = tip->szText;
+    tip->hinst = nullptr;
+    return true;
 }
 
 void CreateToolbarAndPanes(ReaderWindow& reader, HWND mainWindow) {

@@ -11,6 +11,15 @@ namespace {
 constexpr uint8_t kGroupTitle[] = {0x6A, 0x69, 0x79, 0x75};
 constexpr uint32_t kNoRecord = UINT32_MAX;
 constexpr uint32_t kIdCount = kIndexNumberMask + 1;
+// ", " between the parts of a bookmark's path, in display order.
+constexpr uint8_t kPathSeparator[] = {0x20, 0x2C};
+constexpr int kPathDepth = 4;  // groups above a chapter that its line names
+
+struct ChapterPath {
+    uint32_t chapter;  // the chapter's first record, or kNoRecord
+    uint32_t groups[kPathDepth];
+    uint8_t depth;
+};
 
 void PutRecordHead(uint8_t* p, uint16_t id, uint8_t flags, uint8_t indent) {
     p[0] = static_cast<uint8_t>(id);
@@ -157,14 +166,30 @@ void ToggleBookmark(BookmarkList* list, uint32_t article, bool bookmarked, void*
 
 IndexData BuildBookmarkSection(const BookmarkList& list, const IndexData& index) {
     if (!list.entries || list.count == 0 || !index.bytes) return IndexData{nullptr, 0};
-    // Where each chapter's first index record lies, by article number.
-    auto* where = static_cast<uint32_t*>(PlainAlloc(kIdCount * sizeof(uint32_t)));
+    // Where each chapter's first index record lies, by article number, with
+    // the groups above it (book, section), outermost first.
+    auto* where = static_cast<ChapterPath*>(PlainAlloc(kIdCount * sizeof(ChapterPath)));
     if (!where) return IndexData{nullptr, 0};
-    std::memset(where, 0xFF, kIdCount * sizeof(uint32_t));  // kNoRecord in every slot
+    for (uint32_t i = 0; i < kIdCount; ++i) where[i].chapter = kNoRecord;
     IndexRecord r;
+    uint32_t groups[kPathDepth];
+    uint8_t groupIndent[kPathDepth];
+    int depth = 0;
     for (uint32_t offset = 0; ReadIndexRecord(index.bytes, index.length, offset, &r); offset = r.next) {
-        if ((r.id & ~kIndexNumberMask) == kIndexChapterBit && where[r.id & kIndexNumberMask] == kNoRecord)
-            where[r.id & kIndexNumberMask] = offset;
+        while (depth > 0 && groupIndent[depth - 1] >= r.indent) --depth;
+        if (IsGroupId(r.id)) {
+            if (depth < kPathDepth) {
+                groups[depth] = offset;
+                groupIndent[depth++] = r.indent;
+            }
+            continue;
+        }
+        ChapterPath& at = where[r.id & kIndexNumberMask];
+        if ((r.id & ~kIndexNumberMask) == kIndexChapterBit && at.chapter == kNoRecord) {
+            at.chapter = offset;
+            at.depth = static_cast<uint8_t>(depth);
+            for (int i = 0; i < depth; ++i) at.groups[i] = groups[i];
+        }
     }
 
     // Two passes, measuring then filling; one line per article however often
@@ -184,14 +209,29 @@ IndexData BuildBookmarkSection(const BookmarkList& list, const IndexData& index)
         int lines = 0;
         for (uint32_t i = 0; i < list.count && list.entries[i] != 0; ++i) {
             const uint16_t a = list.entries[i];
-            if (a > kIndexNumberMask || (taken[a / 8] & (1u << (a % 8))) || where[a] == kNoRecord) continue;
+            if (a > kIndexNumberMask || (taken[a / 8] & (1u << (a % 8))) || where[a].chapter == kNoRecord)
+                continue;
             taken[a / 8] |= static_cast<uint8_t>(1u << (a % 8));
-            ReadIndexRecord(index.bytes, index.length, where[a], &r);
-            const uint32_t recordSize = kEntryHeadBytes + r.textLength + 1;
+            // Display order: the chapter leftmost, then ", " and each group
+            // to its right, so that it reads book, section, chapter.
+            const ChapterPath& path = where[a];
+            ReadIndexRecord(index.bytes, index.length, path.chapter, &r);
+            const uint16_t id = r.id;
+            uint32_t text = 0;
+            for (int level = path.depth; level >= 0; --level) {
+                ReadIndexRecord(index.bytes, index.length,
+                                level == path.depth ? path.chapter : path.groups[level], &r);
+                if (level != path.depth) {
+                    if (p) std::memcpy(p + kEntryHeadBytes + text, kPathSeparator, sizeof kPathSeparator);
+                    text += sizeof kPathSeparator;
+                }
+                if (p) std::memcpy(p + kEntryHeadBytes + text, index.bytes + r.textOffset, r.textLength);
+                text += r.textLength;
+            }
+            const uint32_t recordSize = kEntryHeadBytes + text + 1;
             if (p) {
-                PutRecordHead(p, r.id, kBookmarkLineFlags, 2);
-                std::memcpy(p + kEntryHeadBytes, index.bytes + r.textOffset, r.textLength);
-                p[kEntryHeadBytes + r.textLength] = 0;
+                PutRecordHead(p, id, kBookmarkLineFlags, 2);
+                p[kEntryHeadBytes + text] = 0;
                 p += recordSize;
             }
             size += recordSize;

@@ -63,7 +63,9 @@ inline constexpr const char16_t* kRemoveBookmarkCaption = u"Bookmark";
 void ToggleBookmark(BookmarkList* list, uint32_t article, bool bookmarked, void* owner);
 
 // The bookmark section for index: a shown, open group and one shown line per
-// bookmarked chapter that has an index line (its text), each article once.
+// bookmarked chapter that has an index line, each article once. A line reads
+// as the index path does: the groups above the chapter (book, section), then
+// the chapter, joined by ", ".
 // No bytes when no bookmark has a line or memory runs out.
 IndexData BuildBookmarkSection(const BookmarkList& list, const IndexData& index);
 // first's records, then second's, then a terminator; both inputs are taken.

@@ -69,12 +69,18 @@ void DrawLink(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
     if (!item) return;
     wchar_t text[kLinkTextUnits];
     int len = GetDlgItemTextW(dialog, id, text, kLinkTextUnits);
+    // Drawn whole each time: the focus rectangle is drawn by inversion, and
+    // a second one over the first would take it away.
+    FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
     COLORREF oldColour = SetTextColor(item->hDC, kLinkColour);
     int oldMode = SetBkMode(item->hDC, TRANSPARENT);
     ExtTextOutW(item->hDC, 0, GetSystemMetrics(SM_CYEDGE), ETO_CLIPPED, &item->rcItem, text, UINT(len),
                 nullptr);
     SetBkMode(item->hDC, oldMode);
     SetTextColor(item->hDC, oldColour);
+    // The keyboard's cue: Tab has put the focus on the link.
+    if ((item->itemState & ODS_FOCUS) && !(item->itemState & ODS_NOFOCUSRECT))
+        DrawFocusRect(item->hDC, &item->rcItem);
 }
 
 }  // namespace

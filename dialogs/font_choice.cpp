@@ -1,5 +1,6 @@
 #include "dialogs/font_choice.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/alloc.h"
@@ -126,14 +127,48 @@ void MakeSampleText(int32_t base, char16_t (&out)[kSampleUnits + 1]) {
     out[kSampleUnits] = 0;
 }
 
+namespace {
+
+// About a tenth of the size, at least one point.
+int32_t TenthOf(int32_t size) {
+    return std::max<int32_t>(1, (size + 5) / 10);
+}
+
+// How far an offered size may lie and still be the next step: a step and a
+// half, or two points where a tenth is less.
+bool NearEnough(int32_t from, int32_t offered) {
+    const int32_t gap = offered > from ? offered - from : from - offered;
+    return gap <= std::max<int32_t>(2, TenthOf(from) * 3 / 2);
+}
+
+}  // namespace
+
 int32_t ZoomFontSize(int32_t size, int step) {
     const int32_t from = size == 0 ? 12 : size;
+    const int32_t smallest = kFontSizes[0], largest = kFontSizes[kFontSizeCount - 1];
     if (step > 0) {
-        for (int32_t s : kFontSizes)
-            if (s > from) return s;
-    } else if (step < 0) {
-        for (int i = kFontSizeCount - 1; i >= 0; --i)
-            if (kFontSizes[i] < from) return kFontSizes[i];
+        if (from >= largest) return size;
+        if (from < smallest) return smallest;
+        int32_t offered = largest;
+        for (int32_t s : kFontSizes) {
+            if (s > from) {
+                offered = s;
+                break;
+            }
+        }
+        return NearEnough(from, offered) ? offered : from + TenthOf(from);
+    }
+    if (step < 0) {
+        if (from <= smallest) return size;
+        if (from > largest) return largest;
+        int32_t offered = smallest;
+        for (int i = kFontSizeCount - 1; i >= 0; --i) {
+            if (kFontSizes[i] < from) {
+                offered = kFontSizes[i];
+                break;
+            }
+        }
+        return NearEnough(from, offered) ? offered : from - TenthOf(from);
     }
     return size;
 }

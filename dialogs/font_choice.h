@@ -47,8 +47,11 @@ int FormatSize(int32_t value, char16_t* out);
 // empty text gives 0. Stops at the first unit that is not a digit.
 int32_t ParseSizeText(const char16_t* text);
 
-// Zoom: the next size of the fixed list above (step > 0) or below (step < 0)
-// size; size itself at either end. The face's default (0) counts as 12.
+// Zoom: one step up (step > 0) or down (step < 0) from size. Small sizes
+// step through the offered ones; where those lie far apart, by about a
+// tenth of the size, taking an offered size on the way. Size itself at
+// either end of the list; a size beyond an end steps to that end. The
+// face's default (0) counts as 12.
 int32_t ZoomFontSize(int32_t size, int step);
 
 // The 27 units base + 26 down to base + 0, then a terminator.

@@ -196,12 +196,14 @@ bool FocusBox(const IndexView* view, Rect* box) {
         budget -= line.height;
     }
     if (!any) return false;
-    // A little air beside the text; never outside the tree's area.
-    constexpr int32_t kAir = 2;
+    // A little air beside the text, so that the dotted line cuts into no
+    // letter; never outside the tree's area.
+    constexpr int32_t kAir = 3;
     box->left = std::max(view->left, r.left - kAir);
     box->right = std::min(view->left + view->width, r.right + kAir);
     box->top = r.top;
-    box->bottom = r.bottom;
+    // A descender reaches the line's last row: the dotted line goes below it.
+    box->bottom = std::min(view->top + view->height, r.bottom + 1);
     return box->right > box->left;
 }
 

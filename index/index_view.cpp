@@ -163,14 +163,15 @@ FontHandle SelectIndexFont(IndexView* view, uint32_t style) {
         view->fonts = node;
     }
     if (!node->font) {
-        // The size is a cell height in pixels here, not points as in the panes.
+        // Points, as in the panes: the tree reads at the size of the text.
         const int32_t size = view->font.size;
-        FontSpec fontSpec{};
-        fontSpec.height = size;
+        int32_t points = size;
         if (key & kEntryLarge)
-            fontSpec.height = size ? size * 5 / 4 : 20;
+            points = size ? size * 5 / 4 : 20;
         else if (key & kEntrySmall)
-            fontSpec.height = size ? size * 6 / 8 : 14;
+            points = size ? size * 6 / 8 : 14;
+        FontSpec fontSpec{};
+        fontSpec.height = -PortableMulDiv(points, view->dc->LogPixelsY(), 72);
         fontSpec.weight = (key & kEntryBold) ? 700 : 400;
         std::memcpy(fontSpec.faceName, view->font.faceName, sizeof fontSpec.faceName);
         fontSpec.faceName[31] = 0;
@@ -415,11 +416,14 @@ void RevealArticle(IndexView* view, int article) {
     const uint16_t before = view->shownCount;
     ShowEntryLines(view, found, 1);
     ShowEntryLines(view, EntryLastLine(view, found) + 1, 1);
+    // Each group on the path is shown open, as it now is: its marker says
+    // so, and closing it closes it.
     uint8_t level = view->lines[found].indent;
     for (int i = found - 1; i >= 0; --i) {
         if (view->lines[i].indent < level) {
             level = view->lines[i].indent;
             ShowEntryLines(view, i, -1);
+            for (int k = EntryFirstLine(view, i); k <= i; ++k) view->lines[k].flags |= kEntryOpen;
         }
     }
     if (view->shownCount != before) UpdateMaxFirst(view);
@@ -452,6 +456,11 @@ int RestoreTreeState(IndexView* view, const TreeSnapshot* snapshot) {
         KeepFocusShown(view);
         return -1;
     }
+    // The snapshot is the whole state: what the data would show or open
+    // besides (the bookmarks group) stays as the user left it.
+    view->shownCount = 0;
+    for (int i = 0; i < view->lineCount; ++i)
+        view->lines[i].flags &= static_cast<uint8_t>(~(kEntryShown | kEntryOpen));
     int cursor = 0;
     for (const TreePair* pair = snapshot; pair->id != 0; ++pair) {
         while (cursor < view->lineCount &&

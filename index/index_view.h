@@ -153,7 +153,8 @@ void RevealArticle(IndexView* view, int article);
 
 // nullptr when nothing is shown; free with FreeTreeSnapshot.
 TreeSnapshot* SaveTreeState(IndexView* view);
-// Sets (never clears) the shown and open bits of the snapshot's entries.
+// Shows and opens exactly the snapshot's entries; every other entry is hidden
+// and closed, whatever the data says (a laid-out-again bookmarks group).
 // 0, or -1 without view, lines or snapshot.
 int RestoreTreeState(IndexView* view, const TreeSnapshot* snapshot);
 void FreeTreeSnapshot(TreeSnapshot* snapshot);

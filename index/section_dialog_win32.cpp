@@ -1,8 +1,11 @@
 #include "index/section_dialog_win32.h"
 
+#include <algorithm>
+
 #include "base/alloc.h"
 #include "index/index_focus.h"
 #include "resources/dialog_ids.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -264,8 +267,10 @@ INT_PTR CALLBACK SectionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             return FALSE;  // and the platform's own handling
         }
         case WM_MOUSEWHEEL: {
-            const int32_t rows = int16_t(HIWORD(wParam)) / -WHEEL_DELTA;
-            if (view && rows != 0) Scroll(state, rows);
+            const int32_t rows = view ? WheelLines(&state->wheel, int16_t(HIWORD(wParam)), SystemWheelLines(),
+                                                   std::max<int32_t>(1, view->paintedCount))
+                                      : 0;
+            if (rows != 0) Scroll(state, rows);
             return TRUE;
         }
         case WM_LBUTTONDOWN: {

@@ -13,6 +13,7 @@
 
 #include "index/index_view.h"
 #include "view/gdi_surface_win32.h"
+#include "view/wheel_steps.h"
 
 struct SectionDialogState;
 
@@ -49,6 +50,7 @@ struct SectionDialogState {
     RECT focusRect;
     bool focusDrawn;
     uint32_t focusPaint;  // the view's paintSerial it was drawn after
+    WheelSteps wheel;     // what the wheel turned short of a line
 };
 
 // The one open dialog, if any (null when none): 119 is ignored while it is

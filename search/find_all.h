@@ -41,3 +41,56 @@ constexpr int kFindAllContextWords = 4;
 
 // The row for a hit at [hitStart, hitEnd) of article text.
 FoundRow MakeFoundRow(const uint8_t* text, uint16_t article, uint16_t hitStart, uint16_t hitEnd);
+
+// What of a row's context fits room pixels: [*begin, *end), whole words
+// dropped from the side farther from the hit first, the hit kept; a hit word
+// wider than the room loses letters from its ends, each letter with the
+// point stored before it. widthOf gives the width of codes[b, e).
+template <typename WidthOf>
+void FitContext(const uint8_t* codes, int32_t size, int32_t markStart, int32_t markEnd, int32_t room,
+                WidthOf widthOf, int32_t* begin, int32_t* end);
+
+// --- template definition ---
+
+inline bool IsFoundPointCode(uint8_t c) {
+    return c >= 21 && c <= 31;  // the points, stored before their letter
+}
+
+template <typename WidthOf>
+void FitContext(const uint8_t* codes, int32_t size, int32_t markStart, int32_t markEnd, int32_t room,
+                WidthOf widthOf, int32_t* begin, int32_t* end) {
+    int32_t b = 0, e = size;
+    const int32_t ms = markStart < 0 ? 0 : (markStart > size ? size : markStart);
+    const int32_t me = markEnd < ms ? ms : (markEnd > size ? size : markEnd);
+    // A word at a time: up to and past the next space from the start, back
+    // to and before the previous space from the end.
+    while (e > b && widthOf(b, e) > room) {
+        const bool fromStart = ms - b > e - me;
+        if (fromStart && b < ms) {
+            int32_t q = b;
+            while (q < ms && codes[q] != 0x20) ++q;
+            if (q >= ms) break;  // the word holds the hit
+            while (q < ms && codes[q] == 0x20) ++q;
+            b = q;
+        } else if (e > me) {
+            int32_t q = e;
+            while (q > me && codes[q - 1] != 0x20) --q;
+            if (q <= me) break;
+            while (q > me && codes[q - 1] == 0x20) --q;
+            e = q;
+        } else {
+            break;
+        }
+    }
+    // Still too wide: letters, never a point without its letter.
+    while (e > b && widthOf(b, e) > room) {
+        if (ms - b > e - me || e <= me) {
+            b += (b + 1 < e && IsFoundPointCode(codes[b])) ? 2 : 1;
+        } else {
+            e -= (e - 2 >= b && IsFoundPointCode(codes[e - 2])) ? 2 : 1;
+        }
+    }
+    if (b > e) b = e;
+    *begin = b;
+    *end = e;
+}

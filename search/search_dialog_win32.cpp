@@ -164,7 +164,9 @@ DialogState* DialogOf(HWND dialog) {
     return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-void Confirm(HWND dialog, DialogState* state) {
+// Enter (the Search button) searches and Shift+Enter lists every hit, as
+// the Find All button does.
+void Confirm(HWND dialog, DialogState* state, bool findAll) {
     SearchDialogParams* p = state->params;
     HWND edit = GetDlgItem(dialog, IDC_SEARCH_TEXT);
     wchar_t text[kSearchBoxLimit + 1];
@@ -174,7 +176,7 @@ void Confirm(HWND dialog, DialogState* state) {
         EndDialog(dialog, 0);
         return;
     }
-    if (p->runFindAll && (GetKeyState(VK_SHIFT) & 0x8000)) {
+    if (findAll && p->runFindAll) {
         if (p->runFindAll(p->context, dialog) > 0) {
             EndDialog(dialog, 2);
             return;
@@ -189,6 +191,29 @@ void Confirm(HWND dialog, DialogState* state) {
     // Nothing found: the pattern stays, selected, for a new one.
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+// A single-line box draws its text at its top: the box is made as high as
+// its font's lines and put at the middle of its frame, which shows as the
+// box. A font too high for the frame leaves the box as the template has it.
+void CentreBoxInFrame(HWND dialog, HWND edit, HFONT font) {
+    HWND frame = GetDlgItem(dialog, IDC_SEARCH_FRAME);
+    HDC dc = edit ? GetDC(edit) : nullptr;
+    if (!frame || !dc) return;
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICW tm{};
+    const bool measured = GetTextMetricsW(dc, &tm) != 0;
+    if (old) SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    RECT inside{};
+    GetClientRect(frame, &inside);
+    MapWindowPoints(frame, dialog, reinterpret_cast<POINT*>(&inside), 2);
+    const int height = int(tm.tmHeight);
+    if (!measured || height <= 0 || height > inside.bottom - inside.top) return;
+    const int top = inside.top + (inside.bottom - inside.top - height) / 2;
+    const int margin = 2;
+    SetWindowPos(edit, HWND_TOP, inside.left + margin, top, inside.right - inside.left - 2 * margin, height,
+                 SWP_NOACTIVATE);
 }
 
 BOOL InitDialog(HWND dialog, SearchDialogParams* p) {
@@ -215,6 +240,7 @@ BOOL InitDialog(HWND dialog, SearchDialogParams* p) {
     }
     state->font = CreateFontIndirectW(&lf);
     if (state->font) SendMessageW(edit, WM_SETFONT, WPARAM(state->font), TRUE);
+    CentreBoxInFrame(dialog, edit, state->font);
     SendMessageW(edit, EM_LIMITTEXT, kSearchBoxLimit + 1, 0);
 
     if (!SubclassWindow(edit, p->displayBase)) {
@@ -400,7 +426,10 @@ INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case IDOK:
-                    if (DialogState* state = DialogOf(dialog)) Confirm(dialog, state);
+                case IDC_SEARCH_FIND_ALL:
+                    if (DialogState* state = DialogOf(dialog))
+                        Confirm(dialog, state,
+                                LOWORD(wParam) == IDC_SEARCH_FIND_ALL || (GetKeyState(VK_SHIFT) & 0x8000));
                     return TRUE;
                 case IDCANCEL:
                     EndDialog(dialog, 0);

@@ -1,8 +1,10 @@
 // The search dialog (resource 115): an edit box that takes Hebrew typed on a
 // Latin keyboard, each letter left of the one before (display order, as the
-// text is stored), and a keyboard picture to click letters on. Enter stores
-// the pattern as the search string and runs the search; the dialog stays
-// open when nothing is found. Esc or the close box cancels.
+// text is stored), and a keyboard picture to click letters on. Enter or the
+// Search button stores the pattern as the search string and runs the
+// search; Shift+Enter or the Find All button stores it and lists every hit;
+// the dialog stays open when nothing is found. Esc, Cancel or the close box
+// cancels.
 //
 // The platform lays out a run of Hebrew right to left, which would show the
 // box's display-order text mirrored: the box's text starts with a

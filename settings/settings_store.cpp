@@ -277,7 +277,8 @@ void SaveSettings(const StoredSettings& r) {
     face[31] = 0;
     if (face[0]) WriteSettingString(u"FontName", face);
 
-    if (r.font.size != 0 || r.fontSizeRepaired) WriteSettingDword(u"FontSize", static_cast<uint32_t>(r.font.size));
+    if (r.font.size != 0 || r.fontSizeRepaired)
+        WriteSettingDword(u"FontSize", static_cast<uint32_t>(r.font.size));
     if (r.font.displayBase != 0)
         WriteSettingDword(u"FontAsciiBase", static_cast<uint32_t>(r.font.displayBase));
 
@@ -294,8 +295,8 @@ void WriteRunState(uint32_t state) {
 }
 
 bool FallBackAfterUnfinishedRun(StoredSettings* values) {
-    const bool unfinished = ReadSettingInt(kRunStateName, static_cast<int32_t>(kRunEnded)) !=
-                            static_cast<int32_t>(kRunEnded);
+    const bool unfinished =
+        ReadSettingInt(kRunStateName, static_cast<int32_t>(kRunEnded)) != static_cast<int32_t>(kRunEnded);
     if (unfinished && values) {
         values->font = DefaultSettings().font;
         values->fontSizeRepaired = true;

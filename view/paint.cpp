@@ -295,6 +295,10 @@ int ReplaceTextViewFont(TextView* view, const FontRecord& font) {
     view->font = font;
     Surface* dc = view->dc;
     for (FontCacheEntry* e = view->fontCache; e; e = e->next) {
+        if (e->retired && dc->CurrentFont() != e->retired) {
+            dc->DeleteFontHandle(e->retired);
+            e->retired = nullptr;
+        }
         FontHandle old = e->font;
         // The new font is made before the old one goes, so a font still
         // selected on the dc can be swapped out rather than deleted in use.
@@ -302,7 +306,14 @@ int ReplaceTextViewFont(TextView* view, const FontRecord& font) {
         e->ink.font = nullptr;  // shifts and placements are measured again
         if (!old) continue;
         if (dc->CurrentFont() == old) {
-            if (!e->font) continue;  // nothing to put in its place: keep it alive
+            if (!e->font) {
+                // Nothing to put in its place: it stays selected, and goes later.
+                if (!e->retired)
+                    e->retired = old;
+                else
+                    dc->DeleteFontHandle(old);
+                continue;
+            }
             dc->SelectFontHandle(e->font);
         }
         dc->DeleteFontHandle(old);

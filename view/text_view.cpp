@@ -78,6 +78,7 @@ void DestroyTextView(TextView* view, bool releaseRecord) {
     while (entry) {
         FontCacheEntry* next = entry->next;
         if (entry->font && view->dc) view->dc->DeleteFontHandle(entry->font);
+        if (entry->retired && view->dc) view->dc->DeleteFontHandle(entry->retired);
         PlainFree(entry);
         entry = next;
     }

@@ -56,6 +56,9 @@ struct GlyphWidths {
 struct FontCacheEntry {
     FontCacheEntry* next;
     FontHandle font;  // nullptr once released or when it could not be made
+    // The font from before a change that could not be remade while it was
+    // selected: deleted once it is not, or with the view.
+    FontHandle retired;
     uint32_t key;     // StyleFlags & 0x101F
     GlyphWidths widths;
     PointInk ink;  // vowel-point ink shifts of font, measured on first glyph drawing

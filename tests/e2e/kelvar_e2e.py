@@ -554,13 +554,14 @@ class Layout:
 
     def _toolbar_height(self):
         # The upper scroll bar starts right below the toolbar: walk down its
-        # column until the toolbar's background ends.
+        # column until the toolbar's background (the button face, with a
+        # white highlight row) ends.
         x = self.width - SCROLL_W // 2
         if self.width <= SCROLL_W or self.height < 4:
             return None
         background = self.img.px(x, 2)
         for y in range(3, min(self.height, 80)):
-            if self.img.px(x, y) != background:
+            if self.img.px(x, y) not in (background, WHITE):
                 return y
         return None
 

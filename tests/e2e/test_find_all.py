@@ -1,7 +1,8 @@
 """Find All and zoom as a reader uses them: Shift+F3 lists every hit of the
 stored search string (as many rows as the source text holds the word), Enter
 on the third row shows that hit highlighted with the banner, Esc closes the
-list; Ctrl with the wheel grows the text and the size is stored at exit."""
+list; Ctrl with the wheel, "+", "-" and 0 zoom, and the size is stored at
+exit."""
 
 import re
 import time
@@ -87,8 +88,26 @@ def body(h):
     k.xdotool("windowmove", lst, 860, 600)
     time.sleep(0.4)
     shot = r.shot("find-all-third-hit")
-    yellow = shot.count(0, 0, shot.width, shot.height, lambda r_, g, b: (r_, g, b) == ts.YELLOW)
-    res.check("the hit is highlighted in yellow", yellow > 20, "%d yellow pixels" % yellow)
+    # The banner is yellow inside too: only the yellow outside it is the hit.
+    lay = k.Layout(shot)
+    is_yellow = lambda r_, g, b: (r_, g, b) == ts.YELLOW
+    yellow = 0
+    banners = 0
+    for in_lower, pane in zip((False, True), lay.pane_boxes()):
+        if pane is None:
+            continue
+        x0, y0, x1, y1 = pane
+        if in_lower:
+            y1 = lay.height - 10 // 2 - 1  # the lower pane ends G / 2 + 1 above the bottom
+        outside = shot.count(x0, y0, x1, y1 + 1, is_yellow)
+        box, _ = ts.banner_box(shot, (x0 + x1) // 2, y1, y1 - 80)
+        if box:
+            banners += 1
+            bl, bt, br, bb = box
+            outside -= shot.count(bl, bt, br + 1, bb + 1, is_yellow)
+        yellow += outside
+    res.equal("one banner, over the hit's pane", banners, 1)
+    res.check("the hit is highlighted in yellow outside the banner", yellow > 20, "%d yellow pixels" % yellow)
     res.check("the list stays open for the next pick", bool(k.window_ids(LIST_RE)))
     k.activate(lst)
     k.xdotool("key", "Escape")
@@ -101,6 +120,12 @@ def body(h):
     k.xdotool("mousemove", x, y, "keydown", "ctrl", "click", 4, "click", 4, "keyup", "ctrl")
     res.check("Ctrl+wheel zooms", r.wait_marker("kelvar: zoom 16", s, 5) is not None)
     r.shot("zoomed")
+    # The keys: Ctrl with "-" a step down, 0 the chosen size, "+" and "="
+    # a step up each.
+    for key, size in (("ctrl+minus", 14), ("ctrl+0", 12), ("ctrl+plus", 14), ("ctrl+equal", 16)):
+        s = r.mark()
+        r.keys(key)
+        res.check("%s zooms to %d" % (key, size), r.wait_marker("kelvar: zoom %d" % size, s, 5) is not None)
     r.keys("alt+F4")
     res.equal("the reader ends with 0", r.wait_exit(10), 0)
     v = h.wine.product_values() or {}

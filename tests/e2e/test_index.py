@@ -10,6 +10,24 @@ import kelvar_e2e as k
 GUTTER = 10
 
 
+def is_blue(r, g, b):
+    return b > 150 and r < 80 and g < 80
+
+
+def blue_words(img, marker_top, right):
+    """The two words of a two-word blue title on the line whose marker starts
+    at marker_top, left of x = right: (left, right) of the columns with blue
+    ink on either side of the widest gap, which is the space. Empty when
+    there is no clear space (half again as wide as any gap between letters)."""
+    top, bottom = max(0, marker_top - 8), min(img.height, marker_top + 17)
+    cols = [x for x in range(0, right) if img.count(x, top, x + 1, bottom, is_blue) > 0]
+    gaps = sorted(((b - a, i) for i, (a, b) in enumerate(zip(cols, cols[1:]))), reverse=True)
+    if len(gaps) < 2 or 2 * gaps[0][0] < 3 * max(2, gaps[1][0]):
+        return []
+    i = gaps[0][1]
+    return [(cols[0], cols[i]), (cols[i + 1], cols[-1])]
+
+
 def body(h):
     res = h.res
     records = k.corpus_index(h.exe)
@@ -34,13 +52,20 @@ def body(h):
     res.equal("dialog placed at 3/4 of the main window", k.window_geometry(d.wid),
               (mx + w // 8, my + hh // 8, w * 3 // 4, hh * 3 // 4))
     img = d.shot("index-0-open")
-    res.equal("six books, the first revealed but closed",
-              [kind for _, kind in d.markers(img, 1)], ["closed"] * 6)
-    res.equal("the first section, closed", [kind for _, kind in d.markers(img, 2)], ["closed"])
+    # The path to the current chapter is revealed open, as its markers say.
+    res.equal("six books, the first revealed open",
+              [kind for _, kind in d.markers(img, 1)], ["open"] + ["closed"] * 5)
+    res.equal("the first section, revealed open", [kind for _, kind in d.markers(img, 2)], ["open"])
     res.equal("chapters 1 and 3", [kind for _, kind in d.markers(img, 3)], ["page", "page"])
-    # The tree is drawn glyph by glyph: the book titles are blue.
-    blue = img.count(0, 0, img.width, img.height, lambda r_, g, b: b > 150 and r_ < 80 and g < 80)
+    # The book titles are blue, and drawn glyph by glyph from the right: the
+    # first book's short first word (three letters) stands right of its long
+    # second one. Drawn as one run, the platform would mirror the title.
+    blue = img.count(0, 0, img.width, img.height, is_blue)
     res.check("book titles drawn blue", blue > 100, "%d blue pixels" % blue)
+    words = blue_words(img, d.markers(img, 1)[0][0], d.right - k.INDENT_PX + 2)
+    k.log("info: the first book's words, left to right: %r" % words)
+    res.check("the first book's title reads right to left, unmirrored",
+              len(words) == 2 and words[1][1] - words[1][0] < words[0][1] - words[0][0], repr(words))
 
     # Open book 2, then its first section, then pick that section's first chapter.
     top2 = d.markers(img, 1)[1][0]

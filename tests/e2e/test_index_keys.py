@@ -82,13 +82,14 @@ def body(h):
 
     d = k.SectionDialog.open(r)
     img = d.shot("keys-0-open")
-    # Six closed books, the last book's first part, the current chapter and
-    # the next part: the focus rectangle is around the current chapter.
+    # Six books, the last book's first part (revealed open), the current
+    # chapter and the next part: the focus rectangle is around the current
+    # chapter.
     chapters = d.markers(img, 3)
     parts_shown = d.markers(img, 2)
     res.equal("one chapter line shown", len(chapters), 1)
-    res.equal("the current chapter's part and the next part, closed",
-              [kind for _, kind in parts_shown], ["closed", "closed"])
+    res.equal("the current chapter's part revealed open, the next part closed",
+              [kind for _, kind in parts_shown], ["open", "closed"])
     box = focus_box(img)
     res.check("the focus rectangle is drawn", box is not None)
     if box is None or len(chapters) != 1 or len(parts_shown) != 2:
@@ -109,7 +110,7 @@ def body(h):
     d.shot("keys-1-focus-on-target")
     # The second part is open; the focus rectangle on its first chapter.
     part_rows = d.markers(img, 2)
-    res.equal("the next part is open", [kind for _, kind in part_rows], ["closed", "open"])
+    res.equal("the next part is open", [kind for _, kind in part_rows], ["open", "open"])
     below = [y for y, _ in chapters if part_rows and y > part_rows[-1][0]]
     box = focus_box(img)
     res.check("the focus rectangle is on the opened part's first chapter",

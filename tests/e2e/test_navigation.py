@@ -6,6 +6,8 @@ import time
 
 import kelvar_e2e as k
 
+WHEEL_LINES = 3  # SPI_GETWHEELSCROLLLINES in a fresh prefix
+
 SEED = k.seeded_values(Lesson=7, LastPosition=0, BottomSection=12,
                        BottomSectionLastPosition=0, Top=40, Left=30, Width=800, Height=600)
 
@@ -92,6 +94,35 @@ def body(h):
     time.sleep(0.2)
     rt = r.shot("nav-1-toolbar-round-trip")
     res.check("after the toolbar round trip the same pair shows", rt.data == shot9.data)
+
+    # Resting on a button shows its tip: a small window of its own below the
+    # pointer, with the name and key in dark text.
+    before_tip = set(k.window_ids(""))
+    bx, by = r.to_screen(*toolbar_button(2))
+    k.xdotool("mousemove", bx - 2, by)
+    k.xdotool("mousemove", bx, by)
+    tip = None
+    deadline = time.monotonic() + 4
+    while tip is None and time.monotonic() < deadline:
+        time.sleep(0.1)
+        for wid in set(k.window_ids("")) - before_tip:
+            tx, ty, tw, th = k.window_geometry(wid)
+            if th < 40 and tw > 30 and ty > by:
+                tip = (tx, ty, tw, th)
+    res.check("resting on a toolbar button shows its tip below the pointer", tip is not None)
+    if tip:
+        gx, gy, _, _ = r.geometry()
+        k.screenshot_root_crop(gx, gy, max(300, tip[0] + tip[2] - gx), tip[1] + tip[3] - gy + 4,
+                               h.out_dir + "/nav-1-toolbar-tip.png")
+        tip_img = k.Image.from_ppm(k.run_quiet(["import", "-window", "root", "-crop",
+                                                "%dx%d+%d+%d" % (tip[2], tip[3], tip[0], tip[1]),
+                                                "-depth", "8", "ppm:-"])[1])
+        ink = tip_img.count(0, 0, tip_img.width, tip_img.height, k.is_dark)
+        res.check("the tip holds text", ink > 20, "%d dark pixels" % ink)
+    k.park_pointer()
+    deadline = time.monotonic() + 3  # the tip goes with the pointer
+    while set(k.window_ids("")) - before_tip and time.monotonic() < deadline:
+        time.sleep(0.1)
 
     ux0, uy0, ux1, uy1 = upper
     lx0, ly0, lx1, ly1 = lower
@@ -181,6 +212,10 @@ def body(h):
               "kelvar: command 401")
     lay_m = k.Layout(r.shot("nav-6-bottom-minimal"))
     res.equal("Minimal: band just above the bottom gutter", lay_m.band_top, lay_m.height - 10 - 1)
+    if lay_m.band_top:
+        below = lay_m.img.count(0, lay_m.band_top + 2, lay_m.img.width, lay_m.img.height,
+                                lambda r_, g, b: (r_, g, b) != k.WHITE)
+        res.equal("Minimal: nothing of the lower pane or its bar below the band", below, 0)
     um, _ = lay_m.pane_boxes()
     if um:
         dark = lay_m.img.count(um[0], um[1], um[2], um[3], k.is_dark)
@@ -217,7 +252,9 @@ def body(h):
 
     v = h.wine.product_values() or {}
     expect = {
-        "Lesson": 9, "LastPosition": 1, "BottomSectionLastPosition": 2,
+        # Two notches down, Down, a notch up: a notch moves Wine's default
+        # WHEEL_LINES rows.
+        "Lesson": 9, "LastPosition": 1, "BottomSectionLastPosition": WHEEL_LINES + 1,
         "Flags": 0xD1140840, "BottomSection": 14,
         "Left": geo[0], "Top": geo[1], "Width": geo[2], "Height": geo[3], "showCmd": 1,
         "FontName": SEED["FontName"], "FontSize": SEED["FontSize"], "FontAsciiBase": 1488,

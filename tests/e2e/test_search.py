@@ -214,6 +214,19 @@ def body(h):
     before_search = r.shot("search-0-start")
     lay = k.Layout(before_search)
 
+    # With no search string yet, F3 and Shift+F3 ask for one: the dialog.
+    # (No activation in between: two clicks on the caption would maximise
+    # the window; the dialog gives the activation back as it closes.)
+    for key in ("F3", "shift+F3"):
+        r.keys(key)
+        asked = other_window(r, [])
+        res.check("%s without a search string opens the search dialog" % key, asked is not None)
+        if asked:
+            time.sleep(0.2)
+            r.keys("Escape")
+            gone(asked)
+            time.sleep(0.2)
+
     # Alt+F3: the dialog. A word found nowhere first.
     m2 = m3 = None
     s = r.mark()

@@ -1,6 +1,8 @@
 // Pane geometry and the row amounts of keys, scroll bars, wheel and clicks.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/pane_layout.h"
 #include "settings/settings_store.h"
 
@@ -182,12 +184,29 @@ TEST(AppPaneLayout, ScrollBarRows) {
     }
 }
 
-TEST(AppPaneLayout, WheelRowsTruncateTowardZero) {
-    EXPECT_EQ(WheelRows(120), -1);
-    EXPECT_EQ(WheelRows(-120), 1);
-    EXPECT_EQ(WheelRows(360), -3);
-    EXPECT_EQ(WheelRows(119), 0);
-    EXPECT_EQ(WheelRows(-239), 1);
+// Deltas in a row, with the lines each moves: parts of a notch add up, a
+// notch moves the system's lines, a turn back starts afresh.
+TEST(AppPaneLayout, WheelDeltasAddUpToLines) {
+    struct Case {
+        uint32_t linesPerNotch;
+        std::vector<int16_t> deltas;
+        std::vector<int32_t> lines;
+    } cases[] = {
+        {3, {-120, 120, 360}, {3, -3, -9}},
+        {1, {-120, -60, -60, 119, 1}, {1, 0, 1, 0, -1}},
+        {3, {-40, -40, -40, -20, -20}, {1, 1, 1, 0, 1}},  // a touchpad's small steps
+        {3, {-30, -30, 60, 60}, {0, 1, -1, -2}},          // half a line left, then the other way
+        {0, {-120, -120}, {0, 0}},                        // the wheel set to scroll nothing
+        {kWheelPageScroll, {-120, 240}, {7, -14}},        // a page a notch
+        {0xFFFFFFFEu, {-32768}, {273066} /* a wild setting counts as 1000 */},
+    };
+    for (const Case& c : cases) {
+        WheelSteps steps;
+        for (size_t i = 0; i < c.deltas.size(); ++i)
+            EXPECT_EQ(WheelLines(&steps, c.deltas[i], c.linesPerNotch, 7), c.lines[i])
+                << c.linesPerNotch << " #" << i;
+    }
+    EXPECT_EQ(WheelLines(nullptr, -120, 3, 7), 0);
 }
 
 TEST(AppPaneLayout, ClickRows) {

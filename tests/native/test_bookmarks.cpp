@@ -133,7 +133,7 @@ TEST_F(BookmarkTest, ThousandsOfRepeatsLoadAsEachChapterOnce) {
     IndexData index = index_test::OwnedData(index_test::IndexBytes(LittleIndex()));
     IndexData section = BuildBookmarkSection(list, index);
     ASSERT_NE(section.bytes, nullptr);
-    EXPECT_EQ(section.length, 9u + (5 + 5) + (5 + 5) + 5);
+    EXPECT_EQ(section.length, 9u + (5 + 14) + (5 + 14) + 5);
     PlainFree(section.bytes);
     PlainFree(index.bytes);
 
@@ -231,16 +231,32 @@ TEST_F(BookmarkTest, TogglePromptsBeforeRemoving) {
     EXPECT_EQ(IsBookmarked(list, 7), 1);
 }
 
-TEST_F(BookmarkTest, SectionListsBookmarksInListOrderWithTheirIndexText) {
+// Each line reads book, section, chapter (display order: the chapter on the
+// left); the stored list stays article numbers.
+TEST_F(BookmarkTest, SectionListsBookmarksInListOrderWithTheirIndexPath) {
     for (uint32_t a : {5u, 1u, 3u, 9u}) AddBookmark(&list, a);  // 9 has no index line
     IndexData index = index_test::OwnedData(index_test::IndexBytes(LittleIndex()));
     IndexData section = BuildBookmarkSection(list, index);
     const std::vector<uint8_t> want = index_test::IndexBytes({{0x8877, 0xC1, 1, "\x6A\x69\x79\x75"},
-                                                              {0x4005, 0x81, 2, "c pojr"},
-                                                              {0x4001, 0x81, 2, "a xyu"},
-                                                              {0x4003, 0x81, 2, "b xyu"}});
+                                                              {0x4005, 0x81, 2, "c pojr ,de ,abc"},
+                                                              {0x4001, 0x81, 2, "a xyu ,de ,abc"},
+                                                              {0x4003, 0x81, 2, "b xyu ,de ,abc"}});
     EXPECT_EQ(std::vector<uint8_t>(section.bytes, section.bytes + section.length), want);
     PlainFree(section.bytes);
+    EXPECT_EQ(Entries(list), (std::vector<uint16_t>{5, 1, 3, 9}));
+
+    // A chapter under a book alone, or under no group, names what is above it.
+    const std::vector<uint8_t> flat = index_test::IndexBytes(
+        {{0x4001, 0x01, 1, "a"}, {0xBFFE, 0x8C, 1, "abc"}, {0x4003, 0x01, 2, "b"}, {0x4005, 0x01, 1, "c"}});
+    IndexData shallow = index_test::OwnedData(flat);
+    section = BuildBookmarkSection(list, shallow);
+    const std::vector<uint8_t> wantFlat = index_test::IndexBytes({{0x8877, 0xC1, 1, "\x6A\x69\x79\x75"},
+                                                                  {0x4005, 0x81, 2, "c"},
+                                                                  {0x4001, 0x81, 2, "a"},
+                                                                  {0x4003, 0x81, 2, "b ,abc"}});
+    EXPECT_EQ(std::vector<uint8_t>(section.bytes, section.bytes + section.length), wantFlat);
+    PlainFree(section.bytes);
+    PlainFree(shallow.bytes);
 
     // Bookmarks without any index line, no index, or no list: no section.
     BookmarkList lonely{};
@@ -298,13 +314,13 @@ TEST_F(BookmarkTest, BookmarksGroupOpensTheSampleIndexAndRevealStaysInIt) {
     // A click on a bookmark line returns its chapter.
     const IndexLine& line = view->lines[1];
     EXPECT_EQ(HitTestIndex(view, line.x + 1, MiddleOf(1)), 7);
-    // The group closed and a resize: back open with its lines.
+    // The group closed and a resize: it stays closed.
     ToggleGroup(view, 0);
     EXPECT_EQ(view->shownCount, 7);
     TreeSnapshot* snapshot = SaveTreeState(view);
     ResizeIndexView(view, 300, 600);
     RestoreTreeState(view, snapshot);
     FreeTreeSnapshot(snapshot);
-    EXPECT_EQ(view->shownCount, 9);
-    EXPECT_TRUE(IsOpen(0));
+    EXPECT_EQ(view->shownCount, 7);
+    EXPECT_FALSE(IsOpen(0));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -150,14 +152,38 @@ TEST(FontZoom, StepsThroughTheOfferedSizesAndStopsAtBothEnds) {
         int step;
         int32_t next;
     } cases[] = {
-        {12, 1, 14}, {12, -1, 11}, {32, 1, 52}, {52, -1, 32},
-        {72, 1, 72},  // the largest offered size stays
-        {10, -1, 10},  // the smallest too
-        {0, 1, 14},   {0, -1, 11},  // the face's default counts as 12
-        {13, 1, 14},  {13, -1, 12},  // a stored size between two offered ones
-        {144, -1, 72}, {5, 1, 10},
+        // The small offered sizes, then steps of about a tenth of the size.
+        {12, 1, 14}, {12, -1, 11}, {26, 1, 28}, {28, 1, 32}, {32, -1, 28},
+        {32, 1, 35}, {52, -1, 47}, {47, 1, 52}, {69, 1, 72}, {72, -1, 65},
+        {72, 1, 72},                // the largest offered size stays
+        {10, -1, 10},               // the smallest too
+        {0, 1, 14}, {0, -1, 11},    // the face's default counts as 12
+        {13, 1, 14}, {13, -1, 12},  // a stored size between two offered ones
+        {144, -1, 72}, {144, 1, 144}, {5, 1, 10}, {5, -1, 5},  // beyond either end
     };
     for (const Case& c : cases) EXPECT_EQ(ZoomFontSize(c.size, c.step), c.next) << c.size << " " << c.step;
+}
+
+// Walked from end to end, no step jumps by more than a fifth of the size
+// (the list alone jumps 32 -> 52 -> 72), and the walk takes every offered
+// size up to 32 and reaches the far end.
+TEST(FontZoom, WalksEndToEndInSmallSteps) {
+    for (int step : {1, -1}) {
+        int32_t size = step > 0 ? kFontSizes[0] : kFontSizes[kFontSizeCount - 1];
+        std::vector<int32_t> walk{size};
+        for (int i = 0; i < 100; ++i) {
+            const int32_t next = ZoomFontSize(size, step);
+            if (next == size) break;
+            EXPECT_LE(std::abs(next - size), std::max<int32_t>(2, size / 5)) << size << " " << step;
+            size = next;
+            walk.push_back(size);
+        }
+        EXPECT_EQ(walk.back(), step > 0 ? kFontSizes[kFontSizeCount - 1] : kFontSizes[0]);
+        for (int32_t offered : kFontSizes) {
+            if (offered > 32) continue;
+            EXPECT_NE(std::find(walk.begin(), walk.end(), offered), walk.end()) << offered << " " << step;
+        }
+    }
 }
 
 }  // namespace

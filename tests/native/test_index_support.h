@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,10 +65,12 @@ class IndexViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dc.defaultWidth = 10;
-        // A cell 4 pixels taller than the font's height; the stock font 20.
+        // A point a pixel, so a font's size is its character height; a cell
+        // 4 pixels taller than that; the stock font 20.
+        dc.logPixelsY = 72;
         dc.metricsFn = [](const FontSpec* fontSpec) {
             TextMetrics m{20, 16, 4, 0, 0, 10, 20};
-            if (fontSpec && fontSpec->height > 0) m.tmHeight = fontSpec->height + 4;
+            if (fontSpec && fontSpec->height != 0) m.tmHeight = std::abs(fontSpec->height) + 4;
             return m;
         };
     }

@@ -111,8 +111,13 @@ TEST_F(IndexViewTest, RevealFirstChapterShowsItsSectionAndNextChapterClosed) {
         EXPECT_TRUE(IdShown(id)) << std::hex << id;
     EXPECT_FALSE(IdShown(0x4005));
     EXPECT_FALSE(IdShown(index_test::kSecondSection));
-    EXPECT_FALSE(IdOpen(index_test::kFirstTopGroup));
+    // The groups on the path are open, as their shown lines make them: the
+    // markers say so, and a close closes them.
+    EXPECT_TRUE(IdOpen(index_test::kFirstTopGroup));
+    EXPECT_TRUE(IdOpen(index_test::kFirstSection));
+    ToggleGroup(view, LineOf(index_test::kFirstSection));
     EXPECT_FALSE(IdOpen(index_test::kFirstSection));
+    EXPECT_FALSE(IdShown(0x4001));
 }
 
 TEST_F(IndexViewTest, RevealLastChapterOfASectionShowsTheNextSectionTitle) {
@@ -140,26 +145,31 @@ TEST_F(IndexViewTest, OpeningAndClosingNestedGroups) {
     ASSERT_EQ(Layout(SmallTree()), kIndexDone);
     RevealArticle(view, 1);
     EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0xBFFE, 0xBFFD, 0x4001, 0x4003, 0xBFFB}));
-
-    // Opening the first top-level group shows its sections, closed, and keeps
-    // the revealed chapters.
-    EXPECT_EQ(ToggleGroup(view, LineOf(0xBFFE)), -0x3FFE);
     EXPECT_TRUE(IdOpen(0xBFFE));
-    EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0xBFFE, 0xBFFD, 0x4001, 0x4003, 0xBFFC, 0xBFFB}));
-    EXPECT_FALSE(IdOpen(0xBFFC));
+    EXPECT_TRUE(IdOpen(0xBFFD));
 
-    // A section opened inside, then the top group closed: every descendant goes.
+    // The revealed top-level group closed: every descendant goes.
+    EXPECT_EQ(ToggleGroup(view, LineOf(0xBFFE)), -0x3FFE);
+    EXPECT_FALSE(IdOpen(0xBFFE));
+    EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0xBFFE, 0xBFFB}));
+    EXPECT_EQ(view->shownCount, 2);
+
+    // Opened: its sections, closed, nothing deeper.
+    ToggleGroup(view, LineOf(0xBFFE));
+    EXPECT_TRUE(IdOpen(0xBFFE));
+    EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0xBFFE, 0xBFFD, 0xBFFC, 0xBFFB}));
+    EXPECT_FALSE(IdOpen(0xBFFC));
+    EXPECT_EQ(view->shownCount, 4);
+
+    // A section opened inside, then the top group closed and opened again:
+    // the sections come back closed.
     ToggleGroup(view, LineOf(0xBFFC));
     EXPECT_TRUE(IdShown(0x4005));
     ToggleGroup(view, LineOf(0xBFFE));
     EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0xBFFE, 0xBFFB}));
-    EXPECT_EQ(view->shownCount, 2);
-
-    // Reopened: the sections again, closed, nothing deeper.
     ToggleGroup(view, LineOf(0xBFFE));
     EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0xBFFE, 0xBFFD, 0xBFFC, 0xBFFB}));
     EXPECT_FALSE(IdOpen(0xBFFC));
-    EXPECT_EQ(view->shownCount, 4);
 }
 
 TEST_F(IndexViewTest, GroupWithoutChildrenOnlyFlipsItsOpenBit) {
@@ -231,10 +241,11 @@ TEST_F(IndexViewTest, HitTestZones) {
     const int section = LineOf(0xBFFD);
     const IndexLine& s = view->lines[section];
     EXPECT_EQ(HitTestIndex(view, s.x - 1, MiddleOf(section)), 0);
+    EXPECT_TRUE(IdOpen(0xBFFD));  // revealed
     EXPECT_EQ(HitTestIndex(view, 309, MiddleOf(section)), -0x3FFD);
-    EXPECT_TRUE(IdOpen(0xBFFD));
-    EXPECT_EQ(HitTestIndex(view, s.x + 1, MiddleOf(section)), -0x3FFD);
     EXPECT_FALSE(IdOpen(0xBFFD));
+    EXPECT_EQ(HitTestIndex(view, s.x + 1, MiddleOf(section)), -0x3FFD);
+    EXPECT_TRUE(IdOpen(0xBFFD));
 
     // A view without data answers 0 everywhere.
     IndexView* empty = CreateIndexView(&dc, Rect{0, 0, 100, 100}, font, mode, markers, 10);
@@ -308,7 +319,7 @@ TEST_F(IndexViewTest, TreeStateSurvivesAResize) {
     EXPECT_EQ(RestoreTreeState(view, nullptr), -1);
 }
 
-TEST_F(IndexViewTest, RestoreOnlySetsBits) {
+TEST_F(IndexViewTest, RestoreKeepsAGroupTheUserClosedThatTheDataOpens) {
     MakeView(0, 0, 300, 300);
     // A group the data shows open (as the bookmark header) and closed by the user.
     ASSERT_EQ(Layout({{0x8877, 0xC1, 1, "jiyu"}, {0x4005, 0x81, 2, "ab"}, {0xBFFE, kTop, 1, "abc"}}),
@@ -319,8 +330,9 @@ TEST_F(IndexViewTest, RestoreOnlySetsBits) {
     ResizeIndexView(view, 250, 300);
     RestoreTreeState(view, snapshot);
     FreeTreeSnapshot(snapshot);
-    EXPECT_TRUE(IsOpen(0));
-    EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0x8877, 0x4005, 0xBFFE}));
+    EXPECT_FALSE(IsOpen(0));
+    EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0x8877, 0xBFFE}));
+    EXPECT_EQ(view->shownCount, CountShownLines());
 }
 
 TEST_F(IndexViewTest, RefusedDataLeavesTheViewAsItWas) {
@@ -395,30 +407,36 @@ TEST_F(IndexViewTest, AllocationFailures) {
 
 TEST_F(IndexViewTest, FontsPerStyleAndPutBack) {
     font.size = 0;
+    dc.logPixelsY = 96;
     MakeView(0, 0, 300, 300);
     ASSERT_EQ(Layout({{0xBFFE, 0x8C, 1, "abc"},
                       {0xBFFD, 0x82, 2, "de"},
                       {0x4001, 0x81, 3, "fg"},
                       {0x4003, 0x91, 3, "hi"}}),
               kIndexDone);
-    // One font per style: 0x01, 0x0C, 0x02, 0x11.
+    // One font per style: 0x01, 0x0C, 0x02, 0x11. The sizes are points, as
+    // in the panes: a character height of points * LOGPIXELSY / 72.
     ASSERT_EQ(dc.fonts.size(), 4u);
+    ASSERT_EQ(dc.LogPixelsY(), 96);
     EXPECT_EQ(dc.fonts[0].fontSpec.height, 0);
-    EXPECT_EQ(dc.fonts[1].fontSpec.height, 20);
+    EXPECT_EQ(dc.fonts[1].fontSpec.height, -27);  // 20 points
     EXPECT_EQ(dc.fonts[1].fontSpec.weight, 700);
-    EXPECT_EQ(dc.fonts[2].fontSpec.height, 14);
+    EXPECT_EQ(dc.fonts[2].fontSpec.height, -19);  // 14 points
     EXPECT_EQ(dc.fonts[2].fontSpec.weight, 400);
     EXPECT_EQ(std::u16string(dc.fonts[0].fontSpec.faceName), u"Index Face");
     EXPECT_EQ(dc.CurrentFont(), dc.StockFont());
 
-    // Sizes from the record: 13 large gives 16, 13 small gives 9.
+    // Sizes from the record: 13 large gives 16 points, 13 small gives 9;
+    // at 120 pixels an inch, 27 and 15 pixels.
+    dc.logPixelsY = 120;
     FontRecord f{u"X", 13, kDisplayBaseUnicode};
     IndexView* other = CreateIndexView(&dc, Rect{0, 0, 100, 100}, f, mode, markers, 0);
     FontHandle old = SelectIndexFont(other, 0x04);
     SelectIndexFont(other, 0x02);
     dc.SelectFontHandle(old);
-    EXPECT_EQ(dc.fonts[4].fontSpec.height, 16);
-    EXPECT_EQ(dc.fonts[5].fontSpec.height, 9);
+    EXPECT_EQ(dc.fonts[4].fontSpec.height, -27);
+    EXPECT_EQ(dc.fonts[5].fontSpec.height, -15);
+    dc.logPixelsY = 96;
     DestroyIndexView(other, true);
 
     for (int i = 0; i < 4; ++i) ToggleGroup(view, i);
@@ -648,10 +666,12 @@ TEST_F(IndexFocusTest, AWrappedGroupTitleIsOneEntry) {
     ASSERT_TRUE(FocusBox(view, &box));
     const IndexLine& a = view->lines[0];
     const IndexLine& b = view->lines[1];
+    // A pixel of room beyond the text's advances and below its last row, so
+    // the dotted line cuts into no letter.
     EXPECT_EQ(box.top, 0);
-    EXPECT_EQ(box.bottom, a.height + b.height);
-    EXPECT_EQ(box.left, std::min(a.x, b.x) - 2);
-    EXPECT_EQ(box.right, std::max(a.x + a.extent, b.x + b.extent) + 2);
+    EXPECT_EQ(box.bottom, a.height + b.height + 1);
+    EXPECT_EQ(box.left, std::min(a.x, b.x) - 3);
+    EXPECT_EQ(box.right, std::max(a.x + a.extent, b.x + b.extent) + 3);
     // Open: Down goes from its first line to the child.
     EXPECT_TRUE(OpenFocused(view, false));
     EXPECT_TRUE(view->lines[1].flags & kEntryOpen);
@@ -662,6 +682,9 @@ TEST_F(IndexFocusTest, AWrappedGroupTitleIsOneEntry) {
     MoveFocus(view, 1);
     MoveFocus(view, -1);
     EXPECT_EQ(view->firstShown, 0);
+    ASSERT_TRUE(FocusBox(view, &box));
+    EXPECT_EQ(box.bottom, a.height + 1);
+    view->height = a.height;  // and never below the area
     ASSERT_TRUE(FocusBox(view, &box));
     EXPECT_EQ(box.bottom, a.height);
 }

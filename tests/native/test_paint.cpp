@@ -232,6 +232,40 @@ TEST_F(PaintFixture, SetTextViewFontRemakesEveryFontRemeasuresAndPaintsOnce) {
     EXPECT_EQ(SetTextViewFont(nullptr, bigger), -1);
 }
 
+TEST_F(PaintFixture, AFontThatCannotBeRemadeWhileSelectedIsReleasedLater) {
+    MakeView(0, 0, 300, 200);
+    ASSERT_EQ(Layout({{0xB1, 0, Codes("abc def")}}), 0);
+    const FontHandle stock = dc.CurrentFont();
+    SelectStyle(view, kStylePlain);  // left selected, as during a paint
+    FontRecord bigger = font;
+    bigger.size = 24;
+    dc.failAllFonts = true;
+    ASSERT_EQ(ReplaceTextViewFont(view, bigger), 0);
+    EXPECT_TRUE(dc.misuse.empty());  // the selected font was not deleted
+    dc.SelectFontHandle(stock);
+    // The next change, with the old font no longer selected, releases it.
+    dc.failAllFonts = false;
+    bigger.size = 28;
+    ASSERT_EQ(ReplaceTextViewFont(view, bigger), 0);
+    DestroyTextView(view, true);
+    view = nullptr;
+    EXPECT_EQ(dc.LiveFonts(), 0);
+    EXPECT_TRUE(dc.misuse.empty());
+
+    // Released with the view when no later change comes.
+    MakeView(0, 0, 300, 200);
+    ASSERT_EQ(Layout({{0xB1, 0, Codes("abc def")}}), 0);
+    SelectStyle(view, kStylePlain);
+    dc.failAllFonts = true;
+    ASSERT_EQ(ReplaceTextViewFont(view, bigger), 0);
+    dc.failAllFonts = false;
+    dc.SelectFontHandle(stock);
+    DestroyTextView(view, true);
+    view = nullptr;
+    EXPECT_EQ(dc.LiveFonts(), 0);
+    EXPECT_TRUE(dc.misuse.empty());
+}
+
 TEST_F(PaintFixture, PaintPutsBackFontAndColoursAndLeavesGlyphModeTransparent) {
     MakeView(0, 0, 300, 200);
     ASSERT_EQ(Layout({{0xDC, 0, Codes("head")}, {0xB1, 0x40, Codes("abc def gh")}, {0x59, 0, Codes("xy")}}),

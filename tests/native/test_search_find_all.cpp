@@ -150,4 +150,45 @@ TEST(FindAllRows, ContextWordsAroundTheHitWithTheHitMarked) {
     EXPECT_EQ(edge.markEnd, int32_t(edge.context.size()));
 }
 
+// Codes as letters a..z (one pixel each), '.' a point stored before its
+// letter (no width), ' ' a space.
+TEST(FindAllRows, ContextFitsTheRoomByWholeWordsAndKeepsPointsWithTheirLetters) {
+    const auto codes = [](const std::string& s) {
+        std::vector<uint8_t> out;
+        for (char ch : s) out.push_back(ch == '.' ? uint8_t(22) : uint8_t(ch));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string context;
+        int32_t markStart, markEnd, room;
+        std::string kept;
+    } cases[] = {
+        {"all fits", "ab cd ef", 3, 5, 8, "ab cd ef"},
+        {"a word off the longer side", "abc de fg", 4, 6, 6, "de fg"},
+        {"words off both sides", "ab cde fgh ij kl", 7, 10, 7, "fgh ij"},
+        {"the hit word alone", "abc defgh ijk", 4, 9, 5, "defgh"},
+        // The reading start (the end, in stored order) stays in sight.
+        {"a hit word too wide loses letters", "ab cdefgh ij", 3, 9, 4, "efgh"},
+        {"a letter goes with its point", "a.bc.de", 0, 7, 3, "c.de"},
+        {"and from the start too", "a.b.c.d", 0, 7, 2, ".c.d"},
+        {"no point left without its letter at the end", "ab.c.d", 0, 2, 3, "ab.c"},
+        {"no room", "abc", 0, 3, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> text = codes(c.context);
+        const auto width = [&text](int32_t b, int32_t e) {
+            int32_t w = 0;
+            for (int32_t i = b; i < e; ++i) w += text[size_t(i)] == 22 ? 0 : 1;
+            return w;
+        };
+        int32_t begin = -1, end = -1;
+        FitContext(text.data(), int32_t(text.size()), c.markStart, c.markEnd, c.room, width, &begin, &end);
+        std::string kept;
+        for (int32_t i = begin; i < end; ++i) kept.push_back(text[size_t(i)] == 22 ? '.' : char(text[size_t(i)]));
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include "base/message.h"
 #include "view/line_geometry.h"
 #include "view/text_view.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -253,8 +254,8 @@ TEST_F(AppWindow, MenuIsAsTabled) {
          {L"E&xit\bCtrl+Q", 40005}},
         {{L"&Index\bCtrl+D", 119},
          {L"&Bookmark", 123},
-         {L"&Previous Article", 110},
-         {L"&Next Article", 109},
+         {L"&Previous Article\bLeft", 110},
+         {L"&Next Article\bRight", 109},
          {nullptr, 0},
          {L"&Search\bAlt+F3", 116},
          {L"Search A&gain\bF3", 117},
@@ -378,6 +379,27 @@ TEST_F(AppWindow, StartReaderBuildsTheWindowFromSettings) {
         EXPECT_EQ(b.fsState, TBSTATE_ENABLED);
         EXPECT_EQ(b.fsStyle, TBSTYLE_BUTTON);
     }
+    // Each button tips its menu item's name and key.
+    EXPECT_TRUE(GetWindowLongW(toolbar, GWL_STYLE) & TBSTYLE_TOOLTIPS);
+    EXPECT_NE(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0), 0);
+    const wchar_t* tips[] = {L"Previous Article (Left)", L"Choose Article (Ctrl+D)", L"Next Article (Right)",
+                             L"Font (Ctrl+F)",           L"Search (Alt+F3)",         L"Search Again (F3)"};
+    for (int i = 0; i < 6; ++i) {
+        NMTTDISPINFOW tip{};
+        tip.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0));
+        tip.hdr.idFrom = commands[i];
+        tip.hdr.code = TTN_GETDISPINFOW;
+        SendMessageW(window_, WM_NOTIFY, IDC_READER_TOOLBAR, reinterpret_cast<LPARAM>(&tip));
+        ASSERT_NE(tip.lpszText, nullptr) << i;
+        EXPECT_STREQ(tip.lpszText, tips[i]);
+    }
+    // The toolbar in the button face, not the window's white.
+    RedrawWindow(toolbar, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT strip{};
+    GetClientRect(toolbar, &strip);
+    HDC toolbarDc = GetDC(toolbar);
+    EXPECT_EQ(GetPixel(toolbarDc, strip.right - 4, strip.bottom / 2), GetSysColor(COLOR_BTNFACE));
+    ReleaseDC(toolbar, toolbarDc);
     // A click on the third button is Next Article.
     RECT r{};
     SendMessageW(toolbar, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
@@ -520,6 +542,17 @@ TEST_F(AppWindow, BottomMenuFractions) {
     RECT lb = ChildRect(LowerBar(g_reader));
     EXPECT_EQ(lb.top, 591);
     EXPECT_EQ(lb.bottom - lb.top, 286);
+    // Neither the lower pane nor its bar shows: below the band the window
+    // is white, and the wheel there moves nothing.
+    EXPECT_FALSE(IsWindowVisible(LowerBar(g_reader)));
+    UpdateWindow(window_);
+    RECT client{};
+    GetClientRect(window_, &client);
+    for (int y = g_reader.panes.bandTop + 2; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; x += 7) ASSERT_EQ(Pixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+    Wheel(-120, lower()->left + 20, g_reader.panes.bandTop + 4);
+    EXPECT_EQ(lower()->firstRow, 0);
+    EXPECT_EQ(CurrentPaneView(g_reader.session), upper());
     // The same item again changes nothing.
     g_paints.clear();
     EXPECT_EQ(HandleCommand(g_reader, 401), 0);
@@ -532,7 +565,13 @@ TEST_F(AppWindow, BottomMenuFractions) {
         EXPECT_EQ(HandleCommand(g_reader, c.command), 0);
         EXPECT_EQ(lower()->height, c.lowerHeight) << c.command;
         EXPECT_TRUE(Checked(window_, c.command));
+        EXPECT_TRUE(IsWindowVisible(LowerBar(g_reader))) << c.command;
     }
+    // The lower pane made current goes back to the upper one at Minimal.
+    MakePaneCurrent(g_reader, lower());
+    HandleCommand(g_reader, 401);
+    EXPECT_EQ(g_reader.session.currentView, upper());
+    EXPECT_EQ(CurrentBar(g_reader), UpperBar(g_reader));
 }
 
 // --- keys, scroll bars, wheel ---
@@ -616,28 +655,65 @@ TEST_F(AppWindow, ScrollBarRequests) {
     EXPECT_EQ(ScrollPos(UpperBar(g_reader)), 1);
 }
 
+// A notch moves the system's lines a notch; parts of a notch add up.
 TEST_F(AppWindow, WheelScrollsThePaneUnderThePointer) {
+    const int lines = int(SystemWheelLines());
+    ASSERT_GT(lines, 0);
     ASSERT_NE(Open(500, 300), nullptr);
     int lx = lower()->left + 20, ly = lower()->top + 5;
     Wheel(-120, lx, ly);
-    EXPECT_EQ(lower()->firstRow, 1);
+    EXPECT_EQ(lower()->firstRow, lines);
     EXPECT_EQ(g_reader.session.currentView, lower());
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x102});
-    Wheel(-360, lx, ly);
-    EXPECT_EQ(lower()->firstRow, 4);
     Wheel(120, lx, ly);
-    EXPECT_EQ(lower()->firstRow, 3);
-    EXPECT_EQ(ScrollPos(LowerBar(g_reader)), 3);
-    // Less than a notch, and a point on neither pane, move nothing.
+    EXPECT_EQ(lower()->firstRow, 0);
+    // A touchpad's small deltas: four of 30 are a notch.
+    for (int i = 0; i < 4; ++i) Wheel(-30, lx, ly);
+    EXPECT_EQ(lower()->firstRow, lines);
+    EXPECT_EQ(ScrollPos(LowerBar(g_reader)), lines);
+    // Less than a line, and a point on neither pane, move nothing.
     g_paints.clear();
-    Wheel(-60, lx, ly);
+    Wheel(-120 / (2 * lines), lx, ly);
     Wheel(-120, 250, 3);
-    EXPECT_EQ(lower()->firstRow, 3);
+    EXPECT_EQ(lower()->firstRow, lines);
     EXPECT_TRUE(g_paints.empty());
+    Wheel(120 / (2 * lines), lx, ly);  // the half line back is dropped with the turn
     Wheel(-120, upper()->left + 5, upper()->top + 5);
-    EXPECT_EQ(upper()->firstRow, 1);
+    EXPECT_EQ(upper()->firstRow, lines);
     EXPECT_EQ(g_reader.session.currentView, upper());
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
+}
+
+// Ctrl with "+" or "=" (either keyboard) steps the size up, with "-" down,
+// with 0 back to the size chosen in the font dialog; without Ctrl they are
+// not the panes' keys.
+TEST_F(AppWindow, CtrlPlusMinusAndZeroZoom) {
+    g_reader.session.font.size = 12;
+    g_reader.session.chosenFontSize = 12;
+    ASSERT_NE(Open(500, 300), nullptr);
+    auto ctrl = [](bool down) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    };
+    struct Step {
+        WPARAM key;
+        int32_t size;
+    } steps[] = {{VK_OEM_PLUS, 14}, {VK_ADD, 16}, {VK_OEM_MINUS, 14}, {VK_SUBTRACT, 12},
+                 {VK_SUBTRACT, 11}, {'0', 12},    {VK_ADD, 14},       {VK_NUMPAD0, 12}};
+    ctrl(true);
+    for (const Step& st : steps) {
+        EXPECT_EQ(Key(st.key), 0) << st.key;
+        EXPECT_EQ(g_reader.session.font.size, st.size) << st.key;
+        EXPECT_EQ(upper()->font.size, st.size) << st.key;
+    }
+    ctrl(false);
+    for (WPARAM key : {WPARAM(VK_OEM_PLUS), WPARAM(VK_SUBTRACT), WPARAM('0')}) {
+        EXPECT_EQ(Key(key), 1) << key;
+        EXPECT_EQ(g_reader.session.font.size, 12);
+    }
+    EXPECT_EQ(g_reader.session.chosenFontSize, 12);
 }
 
 // With Ctrl the wheel zooms through the offered sizes and scrolls nothing;
@@ -665,6 +741,11 @@ TEST_F(AppWindow, CtrlWheelZoomsKeepingEachPanesTopLine) {
     EXPECT_EQ(g_reader.session.font.size, 11);
     EXPECT_EQ(LineShowing(upper(), upperTop), TopLine(upper()));
     EXPECT_EQ(g_reader.session.chosenFontSize, 12);  // what Ctrl+0 goes back to
+    // Halves of a notch add up to a step.
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 60), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 11);
+    SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 60), MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g_reader.session.font.size, 12);
 }
 
 TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
@@ -733,16 +814,17 @@ TEST_F(AppWindow, CommandsAndNavigation) {
     EXPECT_EQ(g_paints, std::vector<uint32_t>{0x1FF});
     HandleCommand(g_reader, IDM_REVERSE);
     EXPECT_FALSE(g_reader.session.flags & kFlagReverse);
-    // Search Again without a search string does nothing; Search opens the
-    // dialog over the window (closed here with Esc).
-    g_paints.clear();
-    EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH_AGAIN), 0);
-    EXPECT_TRUE(g_paints.empty());
-    g_searchDialog = nullptr;
-    SetTimer(nullptr, 0, 50, CancelSearchDialog);
-    EXPECT_EQ(HandleCommand(g_reader, IDM_SEARCH), 0);
-    EXPECT_NE(g_searchDialog, nullptr);
-    EXPECT_EQ(g_searchDialogOwner, window_);
+    // Search opens the dialog over the window (closed here with Esc), and
+    // so do Search Again and Find All while there is no search string.
+    for (unsigned command : {IDM_SEARCH, IDM_SEARCH_AGAIN, IDM_FIND_ALL}) {
+        g_searchDialog = nullptr;
+        g_searchDialogOwner = nullptr;
+        SetTimer(nullptr, 0, 50, CancelSearchDialog);
+        EXPECT_EQ(HandleCommand(g_reader, command), 0);
+        EXPECT_NE(g_searchDialog, nullptr) << command;
+        EXPECT_EQ(g_searchDialogOwner, window_) << command;
+        EXPECT_EQ(g_reader.session.searchString[0], 0) << command;
+    }
     // Copy puts the current pane on the clipboard (RTF in Unicode mode).
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
@@ -834,6 +916,14 @@ TEST_F(AppWindow, FindAllListsEveryHitAndShowsThePickedOne) {
     SendMessageW(list, WM_KEYDOWN, VK_NEXT, 0);
     EXPECT_GT(FindAllSelection(), 0);
     SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    // The wheel in small deltas: four of 30 are a notch (a low list shows
+    // two rows, so there is room to scroll).
+    SetWindowPos(list, nullptr, 0, 0, 400, 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(FindAllTopRow(), 0);
+    for (int i = 0; i < 4; ++i) SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-30)), 0);
+    EXPECT_GT(FindAllTopRow(), 0);
+    SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), 0);
+    EXPECT_EQ(FindAllTopRow(), 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
     SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
 

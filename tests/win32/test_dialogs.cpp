@@ -245,9 +245,10 @@ TEST(DialogTemplates, ChooseFontHasEveryControlAsDrawnUp) {
                        {L"ListBox", L"", 1006, 120, 44, 25, 56, list, 0},
                        {L"Edit", L"", 1002, 7, 106, 138, 50,
                         ES_MULTILINE | ES_AUTOVSCROLL | ES_RIGHT | WS_BORDER | WS_TABSTOP, 0},
-                       {L"Button", L"224", 1004, 116, 19, 29, 10, BS_AUTORADIOBUTTON, 0},
+                       {L"Button", L"224", 1004, 116, 19, 29, 10,
+                        BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0},
                        {L"Button", L"5D0", 1005, 116, 31, 29, 10, BS_AUTORADIOBUTTON, 0},
-                       {L"Button", L"OK", 1, 7, 156, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
+                       {L"Button", L"OK", 1, 7, 156, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0},
                        {L"Button", L"Cancel", 2, 95, 156, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, 0},
                    });
 }
@@ -375,6 +376,20 @@ TEST(FontDialog, RadioChangesTheSampleAtOnceAndCancelKeepsEverything) {
     SendMessageW(d.hwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
     EXPECT_EQ(FontDialogFaces().first, nullptr) << "the face list is released on Cancel";
+}
+
+// By keyboard: Tab from the sample reaches the mapping mode, the arrows go
+// round its two buttons only, the next Tab stop is OK, and OK is the default.
+TEST(FontDialog, TabReachesTheMappingModeAndOkIsTheDefault) {
+    FontRecord r = MakeRecord(L"DejaVu Sans", 14, 1488);
+    FontDialog d(&r);
+    HWND base224 = d.item(IDC_FONT_BASE224), base5D0 = d.item(IDC_FONT_BASE5D0);
+    EXPECT_EQ(GetNextDlgTabItem(d.hwnd(), d.item(IDC_FONT_SAMPLE), FALSE), base224);
+    EXPECT_EQ(GetNextDlgGroupItem(d.hwnd(), base224, FALSE), base5D0);
+    EXPECT_EQ(GetNextDlgGroupItem(d.hwnd(), base5D0, FALSE), base224);
+    EXPECT_EQ(GetNextDlgTabItem(d.hwnd(), base5D0, FALSE), d.item(IDOK));
+    EXPECT_EQ(LOWORD(SendMessageW(d.hwnd(), DM_GETDEFID, 0, 0)), IDOK);
+    EXPECT_EQ(GetWindowLongW(d.item(IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
 }
 
 TEST(FontDialog, OkCommitsFaceSizeAndBase) {
@@ -583,6 +598,42 @@ TEST_F(AboutTest, LinkLooksLikeALinkAndOpensTheHomePageEachClick) {
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(AboutLinkFont(), nullptr);
     EXPECT_EQ(GetObjectType(font), 0u) << "the link font is deleted";
+    DestroyWindow(dialog);
+    Pump();
+}
+
+// The link with the keyboard's focus shows the dotted focus rectangle.
+TEST_F(AboutTest, TheFocusedLinkDrawsTheFocusCue) {
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), g_owner,
+                                     AboutDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    ShowWindow(dialog, SW_SHOW);
+    HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK);
+    ASSERT_TRUE(link);
+    // As after a key: the cues show.
+    SendMessageW(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    // The top row, above the text (drawn SM_CYEDGE down).
+    auto topRow = [link]() {
+        RedrawWindow(link, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        RECT rc;
+        GetClientRect(link, &rc);
+        HDC dc = GetDC(link);
+        std::vector<COLORREF> row;
+        for (int x = 0; x < rc.right; ++x) row.push_back(GetPixel(dc, x, 0));
+        ReleaseDC(link, dc);
+        return row;
+    };
+    SetFocus(nullptr);  // the dialog itself would hand the focus to the link
+    const std::vector<COLORREF> unfocused = topRow();
+    SetFocus(link);
+    ASSERT_EQ(GetFocus(), link);
+    const std::vector<COLORREF> focused = topRow();
+    ASSERT_EQ(focused.size(), unfocused.size());
+    int dots = 0;
+    for (size_t x = 0; x < focused.size(); ++x) dots += focused[x] != unfocused[x];
+    EXPECT_GT(dots, int(focused.size()) / 3);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     DestroyWindow(dialog);
     Pump();
 }

@@ -17,6 +17,7 @@
 #include "index/section_dialog_win32.h"
 #include "resources/dialog_ids.h"
 #include "resources/image_ids.h"
+#include "view/wheel_steps_win32.h"
 
 namespace {
 
@@ -187,7 +188,15 @@ TEST(SectionDialog, ClickOnAChapterOrABookmarkReturnsIt) {
     EXPECT_EQ(
         RunDialog(Request(1, 800, 600, LoadIndexData()),
                   {
-                      [](SectionDialogState* s) { Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE))); },
+                      [](SectionDialogState* s) {
+                          // Revealed open around chapter 1: a click closes it.
+                          EXPECT_TRUE(s->view->lines[LineOf(s->view, 0xBFFE)].flags & kEntryOpen);
+                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
+                      },
+                      [](SectionDialogState* s) {
+                          EXPECT_FALSE(s->view->lines[LineOf(s->view, 0xBFFE)].flags & kEntryOpen);
+                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
+                      },
                       [](SectionDialogState* s) {
                           EXPECT_TRUE(s->view->lines[LineOf(s->view, 0xBFFE)].flags & kEntryOpen);
                           End(s, VK_ESCAPE);
@@ -203,7 +212,9 @@ TEST(SectionDialog, KeysAndTheScrollBarMoveByLines) {
                   {
                       [](SectionDialogState* s) {
                           EXPECT_EQ(s->view->firstShown, 0);
-                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));  // open the first book
+                          // The first book, revealed open: closed, then opened whole.
+                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
+                          Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
                       },
                       [](SectionDialogState* s) {
                           const IndexView* v = s->view;
@@ -250,9 +261,16 @@ TEST(SectionDialog, KeysAndTheScrollBarMoveByLines) {
                           EXPECT_EQ(s->view->firstShown, 0);
                           Scroll(s, SB_ENDSCROLL);
                           EXPECT_EQ(s->view->firstShown, 0);
-                          // The wheel: a notch toward the user is a line down.
+                          // The wheel: a notch toward the user moves the system's
+                          // lines down, and so do four deltas of 30.
+                          const int lines = int(SystemWheelLines());
+                          ASSERT_GT(lines, 0);
+                          ASSERT_GE(s->view->maxFirst, 2 * lines);
                           SendMessageW(s->window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
-                          EXPECT_EQ(s->view->firstShown, 1);
+                          EXPECT_EQ(s->view->firstShown, lines);
+                          for (int i = 0; i < 4; ++i)
+                              SendMessageW(s->window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-30)), 0);
+                          EXPECT_EQ(s->view->firstShown, 2 * lines);
                           End(s, VK_ESCAPE);
                       },
                   });
@@ -426,7 +444,9 @@ TEST(SectionDialog, FocusLineScrollsIntoViewAndFollowsClicks) {
     RunDialog(Request(1, 300, 200, LoadIndexData()),
               {
                   [](SectionDialogState* s) {
-                      // A click on a group opens it and takes the focus.
+                      // A click on a group closes or opens it and takes the
+                      // focus (the first book is revealed open).
+                      Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
                       Click(s, PointOn(s->view, LineOf(s->view, 0xBFFE)));
                   },
                   [](SectionDialogState* s) {
@@ -475,7 +495,7 @@ TEST(SectionDialog, WrappedBookTitleIsOneFocusStep) {
                       ASSERT_GT(last, book) << "the title did not wrap";
                       int32_t height = 0;
                       for (int i = book; i <= last; ++i) height += v->lines[i].height;
-                      EXPECT_EQ(s->focusRect.bottom - s->focusRect.top, height);
+                      EXPECT_EQ(s->focusRect.bottom - s->focusRect.top, height + 1);  // a row below
                       EXPECT_GT(FocusDots(s->window, s->focusRect), height / 2);
                       Key(s, VK_DOWN);
                   },

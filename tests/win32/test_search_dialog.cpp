@@ -45,6 +45,13 @@ void SetScrollLock(bool on) {
     SetKeyboardState(keys);
 }
 
+void SetShift(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
 // The search the dialog runs: counts calls, answers as told.
 struct FakeSearch {
     int result = kSearchHit;
@@ -159,7 +166,25 @@ TEST_F(SearchDialogTest, TemplateFromTheResources) {
     EXPECT_EQ(client.bottom, r.bottom);
     int children = 0;
     for (HWND c = GetWindow(d.hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++children;
-    EXPECT_EQ(children, 3);
+    EXPECT_EQ(children, 7);
+    // Its buttons say how it is used: Search is the default (Enter).
+    struct Button {
+        int id;
+        const wchar_t* text;
+        LONG type;
+    } buttons[] = {{IDOK, L"Search", BS_DEFPUSHBUTTON},
+                   {IDC_SEARCH_FIND_ALL, L"Find All", BS_PUSHBUTTON},
+                   {IDCANCEL, L"Cancel", BS_PUSHBUTTON}};
+    for (const Button& b : buttons) {
+        HWND button = GetDlgItem(d.hwnd(), b.id);
+        ASSERT_NE(button, nullptr) << b.id;
+        wchar_t text[32] = {};
+        GetWindowTextW(button, text, 32);
+        EXPECT_STREQ(text, b.text);
+        EXPECT_EQ(GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK, b.type) << b.id;
+        EXPECT_TRUE(GetWindowLongW(button, GWL_STYLE) & WS_TABSTOP) << b.id;
+    }
+    EXPECT_EQ(LOWORD(SendMessageW(d.hwnd(), DM_GETDEFID, 0, 0)), IDOK);
     const LONG style = GetWindowLongW(d.edit(), GWL_STYLE);
     EXPECT_TRUE(style & ES_RIGHT);
     EXPECT_TRUE(style & ES_AUTOHSCROLL);
@@ -176,6 +201,34 @@ TEST_F(SearchDialogTest, TemplateFromTheResources) {
     EXPECT_STREQ(lf.lfFaceName, L"DejaVu Sans");
     EXPECT_EQ(lf.lfHeight, 24);
     EXPECT_EQ(lf.lfWeight, 0);
+}
+
+// A single-line box draws its text at its top: the box is as high as its
+// font and sits at the middle of the white frame that shows as the box, so
+// the text is in the frame's middle, at any size that fits.
+TEST_F(SearchDialogTest, TextSitsInTheMiddleOfItsFrame) {
+    for (int32_t size : {12, 24, 40}) {
+        SearchDialog d("", 1488, size);
+        ASSERT_NE(d.hwnd(), nullptr);
+        HWND frame = GetDlgItem(d.hwnd(), IDC_SEARCH_FRAME);
+        ASSERT_NE(frame, nullptr);
+        RECT f{}, e{};
+        GetWindowRect(frame, &f);
+        GetWindowRect(d.edit(), &e);
+        EXPECT_LE(std::abs((e.top + e.bottom) - (f.top + f.bottom)), 2) << size;
+        EXPECT_TRUE(e.left > f.left && e.right < f.right && e.top > f.top && e.bottom < f.bottom) << size;
+        HDC dc = GetDC(d.edit());
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(d.edit(), WM_GETFONT, 0, 0)));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(d.edit(), dc);
+        RECT c{};
+        GetClientRect(d.edit(), &c);
+        EXPECT_EQ(c.bottom - c.top, tm.tmHeight) << size;
+        // The frame is drawn below the box, never over it.
+        EXPECT_TRUE(GetWindowLongW(frame, GWL_STYLE) & WS_CLIPSIBLINGS);
+    }
 }
 
 TEST_F(SearchDialogTest, LettersGoLeftDigitsRight) {
@@ -349,8 +402,10 @@ TEST_F(SearchDialogTest, OpeningShowsTheStoredStringAndNotFoundKeepsItSelected) 
 }
 
 // The modal dialog, driven from a timer inside its own loop.
+constexpr UINT kShiftDown = WM_APP + 1;  // a step that sets the Shift key's state (wParam)
 struct Script {
-    std::vector<std::pair<UINT, WPARAM>> steps;  // message to the dialog, or WM_CHAR to the box
+    // Message to the dialog; WM_CHAR or WM_KEYDOWN to the box; kShiftDown.
+    std::vector<std::pair<UINT, WPARAM>> steps;
     size_t next = 0;
 };
 Script g_script;
@@ -363,8 +418,13 @@ void CALLBACK RunScript(HWND, UINT, UINT_PTR timer, DWORD) {
         return;
     }
     auto [message, wParam] = g_script.steps[g_script.next++];
-    if (message == WM_CHAR)
-        SendMessageW(GetDlgItem(dialog, IDC_SEARCH_TEXT), WM_CHAR, wParam, 1);
+    HWND edit = GetDlgItem(dialog, IDC_SEARCH_TEXT);
+    if (message == kShiftDown)
+        SetShift(wParam != 0);
+    else if (message == WM_CHAR)
+        SendMessageW(edit, WM_CHAR, wParam, 1);
+    else if (message == WM_KEYDOWN)
+        PostMessageW(edit, WM_KEYDOWN, wParam, 1);  // through the dialog's own loop, as typed
     else
         PostMessageW(dialog, message, wParam, 0);
 }
@@ -399,6 +459,52 @@ TEST_F(SearchDialogTest, ModalConfirmCancelAndEmpty) {
     EXPECT_EQ(search.calls, 1);
     // The close box cancels too.
     EXPECT_EQ(RunModal(&p, {{WM_CLOSE, 0}}), 0);
+}
+
+// Find All as the dialog starts it: the stored pattern, then a count of
+// hits that closes the dialog with 2 (0 keeps it open).
+struct FakeFindAll {
+    int result = 3;
+    int calls = 0;
+    static int Run(void* self, HWND) {
+        auto* f = static_cast<FakeFindAll*>(self);
+        ++f->calls;
+        return f->result;
+    }
+};
+FakeFindAll g_findAll;
+int FindAllFake(void*, HWND owner) {
+    return FakeFindAll::Run(&g_findAll, owner);
+}
+
+// Shift+Enter and the Find All button list every hit; Enter searches.
+TEST_F(SearchDialogTest, ShiftEnterAndTheFindAllButtonListEveryHit) {
+    uint8_t stored[kSearchStringCapacity] = {'c', 'b', 0};
+    FontRecord font{u"DejaVu Sans", 20, 1488};
+    FakeSearch search;
+    search.searchString = stored;
+    SearchDialogParams p{&font, 1488, stored, FakeSearch::Run, &search, FindAllFake};
+    struct Case {
+        std::vector<std::pair<UINT, WPARAM>> steps;
+        int findAllResult;
+        INT_PTR closedWith;
+        int searches, findAlls;
+    } cases[] = {
+        {{{kShiftDown, 1}, {WM_KEYDOWN, VK_RETURN}}, 3, 2, 0, 1},
+        {{{WM_KEYDOWN, VK_RETURN}}, 3, 1, 1, 0},
+        {{{WM_COMMAND, IDC_SEARCH_FIND_ALL}}, 3, 2, 0, 1},
+        // Nothing found: the dialog stays for another pattern.
+        {{{kShiftDown, 1}, {WM_KEYDOWN, VK_RETURN}, {kShiftDown, 0}, {WM_COMMAND, IDCANCEL}}, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        search.calls = 0;
+        g_findAll = FakeFindAll{c.findAllResult, 0};
+        EXPECT_EQ(RunModal(&p, c.steps), c.closedWith);
+        SetShift(false);
+        EXPECT_EQ(search.calls, c.searches);
+        EXPECT_EQ(g_findAll.calls, c.findAlls);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(stored)), "cb");
+    }
 }
 
 TEST_F(SearchDialogTest, FailedSubclassingEndsOnlyTheDialog) {
