@@ -75,7 +75,8 @@ char16_t* SelectionText(const uint8_t* text, int32_t from, int32_t to, DisplayMo
         if (codes.empty()) continue;
         codes.push_back(0);
         const DisplayMode m = IsRuleRecord(r.flags) ? DisplayMode{render.displayBase, false} : render;
-        failed = !Append(&out, MapToDisplay(codes.data(), int32_t(codes.size() - 1), m, &conversion, nullptr));
+        failed =
+            !Append(&out, MapToDisplay(codes.data(), int32_t(codes.size() - 1), m, &conversion, nullptr));
     }
     PlainFree(conversion.units);
     if (failed || !pieces) return nullptr;
@@ -119,13 +120,17 @@ char* SelectionRtfBody(const char16_t* units, uint32_t* length) {
         std::vector<char> part(size_t(size) + 1);
         const uint32_t written = WriteRtfBody(paragraph.data(), part.data());
         uint32_t keep = written;
-        if (keep >= kBreakLength && std::memcmp(part.data() + keep - kBreakLength, kRtfParagraphBreak, kBreakLength) == 0)
+        if (keep >= kBreakLength &&
+            std::memcmp(part.data() + keep - kBreakLength, kRtfParagraphBreak, kBreakLength) == 0)
             keep -= kBreakLength;
         body.insert(body.end(), part.begin(), part.begin() + keep);
         body.insert(body.end(), kSinglePar, kSinglePar + sizeof kSinglePar - 1);
-        if (*p == u'\r' && p[1] == u'\n') p += 2;
-        else if (*p) ++p;
-        else break;
+        if (*p == u'\r' && p[1] == u'\n')
+            p += 2;
+        else if (*p)
+            ++p;
+        else
+            break;
     }
     auto* out = static_cast<char*>(AllocOrAbort(body.size() + 1));
     if (!out) return nullptr;

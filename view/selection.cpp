@@ -85,7 +85,8 @@ int32_t NearestOnLine(const TextView* view, const LineEntry& line, int32_t x) {
 
 // The places [*low, *high] of the codes a line shows; false for a rule or
 // a line outside every record.
-bool LinePlaces(const TextView* view, const LineEntry& line, RecordText* record, int32_t* low, int32_t* high) {
+bool LinePlaces(const TextView* view, const LineEntry& line, RecordText* record, int32_t* low,
+                int32_t* high) {
     if (IsRuleRecord(line.flags) || !RecordHolding(view->text, line.offset, record)) return false;
     const LineParts parts = PartsOfLine(view->text, line);
     int32_t lo = INT32_MAX, hi = -1;
@@ -123,7 +124,8 @@ void PaintSelectedPiece(TextView* view, const SpanPiece& piece) {
     const int32_t w = box.right - box.left, h = box.bottom - box.top;
     const Colour text = view->selection.text, back = view->selection.back;
     if (piece.wholeLabel && !IsUnicodeMode(TextViewMode(view))) {
-        DrawUnitsColoured(dc, TextViewMode(view), piece.codes, piece.count, box.left, box.top, w, h, text, back);
+        DrawUnitsColoured(dc, TextViewMode(view), piece.codes, piece.count, box.left, box.top, w, h, text,
+                          back);
         return;
     }
     BrushHandle brush = dc->CreateSolidBrushHandle(back);
@@ -164,7 +166,8 @@ bool RecordHolding(const uint8_t* text, int32_t offset, RecordText* record) {
 }
 
 bool RecordLabelGap(const uint8_t* text, const RecordText& record, int32_t* labelEnd, int32_t* gapEnd) {
-    if (!text || IsRuleRecord(record.flags) || LabelLevel(record.second) == 0 || record.length == 0) return false;
+    if (!text || IsRuleRecord(record.flags) || LabelLevel(record.second) == 0 || record.length == 0)
+        return false;
     const int32_t end = record.start + record.length;
     // A record that starts with a space continues the paragraph before: no label.
     if (CodeAtPlace(text, record, record.start) == kSpace) return false;
