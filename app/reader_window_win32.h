@@ -10,6 +10,7 @@
 
 #include "app/pane_buffer_win32.h"
 #include "app/pane_layout.h"
+#include "app/pane_mouse.h"
 #include "app/reader_session.h"
 #include "export/print_win32.h"
 #include "view/gdi_surface_win32.h"
@@ -47,6 +48,7 @@ struct ReaderWindow {
     int commandDepth = 0;
     bool closePending = false;
     bool painted = false;  // the panes were painted once
+    PaneMouse mouse = NoPaneMouse();  // presses, drags and clicks in the panes
     ReaderSession session{};
 };
 
