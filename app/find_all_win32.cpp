@@ -7,6 +7,7 @@
 #include "app/reader_search_win32.h"
 #include "app/reader_window_win32.h"
 #include "app/trace_win32.h"
+#include "base/product.h"
 #include "search/find_all.h"
 #include "search/search_walk.h"
 #include "settings/settings_store.h"
@@ -430,7 +431,7 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
     if (n < 0) {
         MessageRequest box;
         box.text = u"There is not enough memory to search.";
-        box.caption = u"Kelvar (Ostrani)";
+        box.caption = kProductName;
         box.icon = MessageIcon::Error;
         box.owner = owner;
         ShowMessage(box);

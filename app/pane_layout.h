@@ -94,8 +94,8 @@ bool HitPane(const TextView* view, int32_t gutter, int32_t x, int32_t y);
 // Half the rows painted last when the 3-bit page mode at `shift` in flags is
 // 2 or 4, otherwise one less than painted.
 int32_t PageRows(int32_t paintedRows, uint32_t flags, int shift);
-constexpr int kKeyPageModeShift = 20;
-constexpr int kClickPageModeShift = 24;
+constexpr int kKeyPageModeShift = kFlagKeyPageModeShift;
+constexpr int kClickPageModeShift = kFlagClickPageModeShift;
 
 // The virtual keys the panes answer (VK_RETURN, VK_PRIOR ... VK_DOWN).
 constexpr unsigned kVkReturn = 0x0D;
@@ -129,8 +129,6 @@ int32_t ScrollBarRows(unsigned scrollCode, uint16_t thumbPosition, int32_t paint
 // whose middle along the click axis is `middle`.
 int32_t ClickRows(int32_t paintedRows, uint32_t flags, int32_t coordinate, int32_t middle);
 
-constexpr uint32_t kFlagClickScroll = 0x80000000u;
-constexpr uint32_t kFlagClickVertical = 0x10000000u;
 // Scroll bars follow their panes only when the Flags low byte is 64 or more.
 inline bool ScrollBarsFollow(uint32_t flags) {
     return (flags & kFlagScrollBarsOn) != 0;

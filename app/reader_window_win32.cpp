@@ -248,6 +248,7 @@ void SaveSettingsAndQuit(ReaderWindow& reader) {
     FreeBookmarks(&reader.session.bookmarks);
     SaveAndReleaseSession(&reader.session);
     ReleaseSearchCache(reader);
+    ReleasePrintSession(&reader.printSession);
     PostQuitMessage(0);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/pane_buffer_win32.h"
+#include "base/product.h"
 #include "app/pane_layout.h"
 #include "app/pane_mouse.h"
 #include "app/reader_session.h"
@@ -18,7 +19,7 @@
 struct ArticleFoldCache;
 
 // Class name and title alike.
-constexpr const wchar_t* kReaderClassName = L"Kelvar (Ostrani)";
+constexpr const wchar_t* kReaderClassName = L"" KELVAR_PRODUCT_NAME;
 constexpr int kRefusedExitCode = -1;
 constexpr int kMarkerCount = 3;
 constexpr int kFirstMarkerBitmap = 201;  // bitmaps 201, 202, 203: the index markers
@@ -94,7 +95,7 @@ void ApplyFontToPanes(ReaderWindow& reader);
 // What a start says after a run that never painted or never saved (it then
 // uses the default font values).
 inline constexpr const char16_t* kUnfinishedRunText =
-    u"Kelvar (Ostrani) did not finish its last run normally.\n\n"
+    u"" KELVAR_PRODUCT_NAME " did not finish its last run normally.\n\n"
     u"It starts with the default font settings; choose a font again.";
 // The exit code of the failure a test can plant before the first paint.
 constexpr UINT kPlantedFailureExitCode = 3;

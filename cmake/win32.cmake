@@ -1,7 +1,7 @@
 # Windows tree (mingw-w64 i686): the reader and the Win32 tests, run by ctest
 # through Wine.
 # usp10: the platform's shaping engine, for the vowel points' anchors.
-set(KELVAR_WIN32_LIBS comctl32 comdlg32 shell32 usp10 gdi32 user32 advapi32 kernel32)
+set(KELVAR_WIN32_LIBS comctl32 comdlg32 winspool shell32 usp10 gdi32 user32 advapi32 kernel32)
 add_link_options(-static)
 add_compile_definitions(UNICODE _UNICODE WINVER=0x0501 _WIN32_WINNT=0x0501 _WIN32_IE=0x0500)
 

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstddef>
 
+#include "base/product.h"
+
 constexpr size_t kUpdateUrlUnits = 200;
-constexpr const char16_t* kProductPath = u"Halvenet/Kelvar (Ostrani)";
+constexpr const char16_t* kProductPath = u"" KELVAR_MAKER_NAME "/" KELVAR_PRODUCT_NAME;
 constexpr const char16_t* kProductVersion = u"1.84a";
 
 // Appends text to out (capacity units, NUL-terminated) with a space as "+",

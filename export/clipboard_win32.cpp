@@ -13,21 +13,62 @@ constexpr int kOpenTries = 10;
 constexpr DWORD kOpenRetryMs = 10;
 constexpr UINT kBlockFlags = GMEM_MOVEABLE | GMEM_DDESHARE;
 
+ClipboardCalls g_calls{nullptr, nullptr, nullptr, nullptr};
+
+BOOL Open(HWND owner) {
+    return g_calls.openClipboard ? g_calls.openClipboard(owner) : OpenClipboard(owner);
+}
+HGLOBAL Alloc(UINT flags, SIZE_T size) {
+    return g_calls.globalAlloc ? g_calls.globalAlloc(flags, size) : GlobalAlloc(flags, size);
+}
+void* Lock(HGLOBAL block) {
+    return g_calls.globalLock ? g_calls.globalLock(block) : GlobalLock(block);
+}
+HANDLE SetData(UINT format, HANDLE block) {
+    return g_calls.setClipboardData ? g_calls.setClipboardData(format, block)
+                                    : SetClipboardData(format, block);
+}
+
 // Another program may hold the clipboard for a moment.
 bool OpenClipboardSoon(HWND owner) {
     for (int i = 0; i < kOpenTries; ++i) {
-        if (OpenClipboard(owner)) return true;
+        if (Open(owner)) return true;
         Sleep(kOpenRetryMs);
     }
     return false;
 }
 
-void TellTooLarge(HWND owner) {
+void Tell(HWND owner, const char16_t* text) {
     MessageRequest box;
-    box.text = u"The clipboard holds too much to append to. It was left as it was.";
+    box.text = text;
     box.caption = u"Error";
     box.owner = owner;
     ShowMessage(box);
+}
+
+void TellTooLarge(HWND owner) {
+    Tell(owner, u"The clipboard holds too much to append to. It was left as it was.");
+}
+
+// What the user is told of a failed copy or append; nullptr where the
+// failure was told already or there was nothing to copy.
+const char16_t* CopyFailureText(int result, bool append) {
+    switch (result) {
+        case kCopyNoMemory:
+            return append
+                       ? u"There is not enough memory to append the article. The clipboard was left as it "
+                         u"was."
+                       : u"There is not enough memory to copy the article. The clipboard was left as it was.";
+        case kCopyNotOpened:
+            return append ? u"The clipboard is in use by another program. Nothing was appended."
+                          : u"The clipboard is in use by another program. Nothing was copied.";
+        case kCopyNotSet:
+            return u"The clipboard did not take the article. It may now be empty.";
+        case kCopyOldUnreadable:
+            return u"What the clipboard holds could not be read. Nothing was appended.";
+        default:
+            return nullptr;
+    }
 }
 
 // Reads the old data for an append; false when the append must give up.
@@ -44,6 +85,9 @@ bool OldContents(HWND owner, UINT format, ClipboardCopy* old, int* failure) {
         case kReadNoMemory:
             *failure = kCopyNoMemory;
             return false;
+        case kReadUnlockable:
+            *failure = kCopyOldUnreadable;
+            return false;
         default:
             *failure = kCopyNotOpened;
             return false;
@@ -55,9 +99,9 @@ bool OldContents(HWND owner, UINT format, ClipboardCopy* old, int* failure) {
 template <typename Write>
 HGLOBAL MakeBlock(uint32_t size, Write&& write) {
     if (size == 0) return nullptr;
-    HGLOBAL block = GlobalAlloc(kBlockFlags, size);
+    HGLOBAL block = Alloc(kBlockFlags, size);
     if (!block) return nullptr;
-    auto* out = static_cast<uint8_t*>(GlobalLock(block));
+    auto* out = static_cast<uint8_t*>(Lock(block));
     if (!out) {
         GlobalFree(block);
         return nullptr;
@@ -75,7 +119,7 @@ int SetBlock(HWND owner, UINT format, HGLOBAL block) {
         return kCopyNotOpened;
     }
     EmptyClipboard();
-    const bool set = SetClipboardData(format, block) != nullptr;
+    const bool set = SetData(format, block) != nullptr;
     CloseClipboard();
     if (!set) {
         GlobalFree(block);
@@ -85,6 +129,12 @@ int SetBlock(HWND owner, UINT format, HGLOBAL block) {
 }
 
 }  // namespace
+
+ClipboardCalls SetClipboardCalls(const ClipboardCalls& calls) {
+    const ClipboardCalls old = g_calls;
+    g_calls = calls;
+    return old;
+}
 
 ClipboardCopy ReadClipboard(HWND owner, UINT format) {
     ClipboardCopy copy{kReadNoData, nullptr, 0};
@@ -96,7 +146,7 @@ ClipboardCopy ReadClipboard(HWND owner, UINT format) {
     HANDLE data = GetClipboardData(f);
     if (data) {
         const SIZE_T size = GlobalSize(data);
-        const auto* p = static_cast<const uint8_t*>(GlobalLock(data));
+        const auto* p = static_cast<const uint8_t*>(Lock(data));
         if (!p) {
             copy.status = size ? kReadUnlockable : kReadNoData;
         } else {
@@ -169,5 +219,6 @@ int CopyPane(const CopyRequest& request, bool append) {
             break;
     }
     PlainFree(buffer);
+    if (const char16_t* text = CopyFailureText(result, append)) Tell(request.owner, text);
     return result;
 }

@@ -20,12 +20,13 @@ constexpr const wchar_t* kRtfFormatName = L"Rich Text Format";
 // What CopyPane and the put routines report.
 enum CopyResult {
     kCopyDone = 0,
-    kCopyNothing = 1,      // no article text
-    kCopyNoMemory = 2,     // a buffer or the global block could not be had
-    kCopyOverflow = 3,     // the rendering did not fit (the user was told)
-    kCopyNotOpened = 4,    // the clipboard would not open: nothing changed
-    kCopyOldTooLarge = 5,  // an append onto data beyond kMaxClipboardRead (the user was told)
-    kCopyNotSet = 6,       // the clipboard refused the block
+    kCopyNothing = 1,        // no article text
+    kCopyNoMemory = 2,       // a buffer or the global block could not be had
+    kCopyOverflow = 3,       // the rendering did not fit (the user was told)
+    kCopyNotOpened = 4,      // the clipboard would not open: nothing changed
+    kCopyOldTooLarge = 5,    // an append onto data beyond kMaxClipboardRead (the user was told)
+    kCopyNotSet = 6,         // the clipboard refused the block
+    kCopyOldUnreadable = 7,  // an append onto data that could not be read: nothing changed
 };
 
 enum ReadStatus {
@@ -36,6 +37,17 @@ enum ReadStatus {
     kReadNoMemory = 4,
     kReadUnlockable = 5,  // data there but not readable
 };
+
+// The system calls the clipboard code makes, so that tests can make each
+// of them fail.
+struct ClipboardCalls {
+    BOOL(WINAPI* openClipboard)(HWND);
+    HGLOBAL(WINAPI* globalAlloc)(UINT, SIZE_T);
+    LPVOID(WINAPI* globalLock)(HGLOBAL);
+    HANDLE(WINAPI* setClipboardData)(UINT, HANDLE);
+};
+// Replaces them (a null member: the system's); returns the set before.
+ClipboardCalls SetClipboardCalls(const ClipboardCalls& calls);
 
 // A private copy of clipboard data, without its terminator. bytes comes from
 // AllocOrAbort and is released with PlainFree.
@@ -66,5 +78,7 @@ struct CopyRequest {
 // The Copy (append false) and Append to ClipBoard (append true) commands:
 // renders the article and puts it out as text or RTF by the mode. The new
 // block is complete before the clipboard is opened, so a failure leaves the
-// old contents in place.
+// old contents in place (except a refused block, after the clipboard was
+// emptied). Every failure but a missing text is told to the user, so an
+// append that gave up never looks done.
 int CopyPane(const CopyRequest& request, bool append);

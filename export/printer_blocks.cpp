@@ -51,6 +51,53 @@ bool DevNamesDeviceName(const uint8_t* block, size_t size, std::u16string* name)
     return true;
 }
 
+std::vector<uint8_t> MakeDevNames(const std::u16string& driver, const std::u16string& device,
+                                  const std::u16string& output) {
+    const size_t units = kDevNamesWords + driver.size() + device.size() + output.size() + 3;
+    if (units > 0xFFFF) return {};
+    std::vector<uint8_t> block(units * 2, 0);
+    size_t at = kDevNamesWords;
+    auto put = [&](size_t word, const std::u16string& s) {
+        block[2 * word] = static_cast<uint8_t>(at & 0xFF);
+        block[2 * word + 1] = static_cast<uint8_t>(at >> 8);
+        for (char16_t u : s) {
+            block[2 * at] = static_cast<uint8_t>(u & 0xFF);
+            block[2 * at + 1] = static_cast<uint8_t>(u >> 8);
+            ++at;
+        }
+        ++at;  // the terminator, already 0
+    };
+    put(0, driver);
+    put(1, device);
+    put(2, output);
+    return block;
+}
+
+bool DevNamesMatchDevMode(const uint8_t* devNames, size_t devNamesSize, const uint8_t* devMode,
+                          size_t devModeSize) {
+    std::u16string device;
+    if (!DevNamesDeviceName(devNames, devNamesSize, &device)) return false;
+    for (size_t word : {size_t(0), size_t(2)}) {
+        const size_t offset = Word(devNames + 2 * word);
+        if (offset < kDevNamesWords ||
+            !TerminatedAt(devNames, devNamesSize, 2 * offset, (devNamesSize - 2 * offset) / 2, nullptr))
+            return false;
+    }
+    const std::u16string kept = DevModeDeviceName(devMode, devModeSize);
+    if (kept.empty()) return false;
+    // Only a name that filled dmDeviceName may have been cut there.
+    return kept.size() < kDevModeNameUnits - 1 ? device == kept : device.compare(0, kept.size(), kept) == 0;
+}
+
+PrintMargins BoundPrintMargins(const PrintMargins& margins, PaperSize paper) {
+    if (paper.width <= 0 || paper.height <= 0) paper = kSmallestCommonPaper;
+    auto bound = [](int32_t v, int32_t across) {
+        return v >= 0 && v <= across / 2 ? v : kDefaultPrintMarginValue;
+    };
+    return PrintMargins{bound(margins.left, paper.width), bound(margins.top, paper.height),
+                        bound(margins.right, paper.width), bound(margins.bottom, paper.height)};
+}
+
 namespace {
 
 struct CommDlgError {

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "export/print_layout.h"
 
 // DEVMODEW: dmDeviceName (32 units) at 0, dmSize at 68, dmDriverExtra at 70,
 // dmFields at 72.
@@ -29,6 +32,31 @@ std::u16string DevModeDeviceName(const uint8_t* block, size_t size);
 // its offset lies inside the block past the words and it is terminated
 // there and not empty.
 bool DevNamesDeviceName(const uint8_t* block, size_t size, std::u16string* name);
+
+// A DEVNAMES block for a printer: the words, then the three strings. Empty
+// when the strings do not fit the 16-bit offsets.
+std::vector<uint8_t> MakeDevNames(const std::u16string& driver, const std::u16string& device,
+                                  const std::u16string& output);
+
+// True when a stored DEVNAMES block may go to the dialog with this DEVMODE:
+// all three strings lie terminated inside the block, the device name is not
+// empty, and it is dmDeviceName, or starts with it where dmDeviceName is
+// full (it keeps only 31 units).
+bool DevNamesMatchDevMode(const uint8_t* devNames, size_t devNamesSize, const uint8_t* devMode,
+                          size_t devModeSize);
+
+// The paper of the dialog in thousandths of an inch; when it is not known,
+// the smaller of A4 and Letter each way.
+struct PaperSize {
+    int32_t width;
+    int32_t height;
+};
+constexpr PaperSize kSmallestCommonPaper{8263, 11000};
+
+// Each margin kept when it lies from 0 up to half the paper across it (left
+// and right by the width, top and bottom by the height); any other becomes
+// kDefaultPrintMarginValue.
+PrintMargins BoundPrintMargins(const PrintMargins& margins, PaperSize paper);
 
 // The page setup dialog's extended error code as its message; nullptr for
 // every other code, 0 included.

@@ -148,10 +148,11 @@ RtfBlockPlan PlanRtfBlock(const uint8_t* old, uint32_t oldLength, uint32_t bodyL
         plan.keep = keep;
         plan.header = false;
         // Our own documents set \uc0 in their header; anything else may not.
-        plan.resetFallback = !StartsWith(old, oldLength, kRtfHeader, kRtfHeaderLength);
+        plan.foreign = !StartsWith(old, oldLength, kRtfHeader, kRtfHeaderLength);
     }
-    uint64_t size = plan.header ? kRtfHeaderLength : uint64_t(plan.keep) + kRtfSeparatorLength;
-    if (plan.resetFallback) size += sizeof kRtfNoFallback - 1;
+    uint64_t size =
+        plan.header ? kRtfHeaderLength
+                    : uint64_t(plan.keep) + (plan.foreign ? kRtfForeignSeparatorLength : kRtfSeparatorLength);
     size += uint64_t(bodyLength) + (sizeof kRtfClosing - 1) + 1;
     plan.size = size > UINT32_MAX ? 0 : static_cast<uint32_t>(size);
     return plan;
@@ -164,8 +165,10 @@ void WriteRtfBlock(const RtfBlockPlan& plan, const uint8_t* old, const char* bod
         sink.Put(kRtfHeader, kRtfHeaderLength);
     } else {
         if (plan.keep) sink.Put(reinterpret_cast<const char*>(old), plan.keep);
-        sink.Put(kRtfSeparator, kRtfSeparatorLength);
-        if (plan.resetFallback) sink.Put(kRtfNoFallback, sizeof kRtfNoFallback - 1);
+        if (plan.foreign)
+            sink.Put(kRtfForeignSeparator, kRtfForeignSeparatorLength);
+        else
+            sink.Put(kRtfSeparator, kRtfSeparatorLength);
     }
     if (bodyLength) sink.Put(body, bodyLength);
     sink.Put(kRtfClosing, sizeof kRtfClosing - 1);

@@ -12,13 +12,20 @@ inline constexpr char kRtfHeader[] =
 inline constexpr char kRtfSeparator[] = "\\qc\\cf2\\fs72\\b*  *  *  *  *\\b0\\par\\par\\qr\\fs20\\cf0\r\n";
 inline constexpr char kRtfParagraphBreak[] = "\\par\\par\r\n";
 inline constexpr char kRtfClosing[] = "}\r\n";
-// After the separator on RTF another program wrote: its \ucN would make each
+// The separator and our rows' start on RTF another program wrote. Its
+// paragraph and character state and its tables are not ours: each paragraph
+// is reset and made right to left, the run's formatting is reset to the
+// document's defaults, no colour or font is named by index (its table may
+// hold fewer entries, or others), and \uc0 keeps its \ucN from making each
 // of our escapes swallow the character after it.
-inline constexpr char kRtfNoFallback[] = "\\uc0\r\n";
+inline constexpr char kRtfForeignSeparator[] =
+    "\\pard\\plain\\rtlpar\\qc\\rtlch\\fs72\\afs72\\b\\ab*  *  *  *  *\\b0\\ab0\\par\\par\r\n"
+    "\\pard\\plain\\rtlpar\\qr\\rtlch\\fs20\\afs20\\uc0\r\n";
 inline constexpr char kRtfSignature[] = "{\\rtf";
 
 constexpr uint32_t kRtfHeaderLength = sizeof kRtfHeader - 1;
 constexpr uint32_t kRtfSeparatorLength = sizeof kRtfSeparator - 1;
+constexpr uint32_t kRtfForeignSeparatorLength = sizeof kRtfForeignSeparator - 1;
 static_assert(kRtfHeaderLength == 180, "header bytes");
 static_assert(kRtfSeparatorLength == 52, "separator bytes");
 
@@ -51,10 +58,10 @@ char* RtfBody(const char16_t* units, uint32_t* length);
 // How the clipboard block is put together from what the clipboard held
 // (old, oldLength bytes up to its first 0) and a body of bodyLength bytes.
 struct RtfBlockPlan {
-    uint32_t keep;       // old bytes kept: trailing blanks and one closing brace dropped
-    bool header;         // no usable old RTF: a new document
-    bool resetFallback;  // old RTF of another program: \uc0 after the separator
-    uint32_t size;       // bytes of the block, its terminating 0 included; 0 = too large
+    uint32_t keep;  // old bytes kept: trailing blanks and one closing brace dropped
+    bool header;    // no usable old RTF: a new document
+    bool foreign;   // old RTF of another program: kRtfForeignSeparator
+    uint32_t size;  // bytes of the block, its terminating 0 included; 0 = too large
 };
 RtfBlockPlan PlanRtfBlock(const uint8_t* old, uint32_t oldLength, uint32_t bodyLength);
 // Writes the block (plan.size bytes, the last one 0) into out.

@@ -2,6 +2,7 @@
 
 #include "base/alloc.h"
 #include "base/message.h"
+#include "base/product.h"
 #include "search/matcher.h"
 #include "store/article_records.h"
 #include "store/article_store.h"
@@ -66,7 +67,7 @@ int32_t OffsetAfterHit(const uint8_t* text, int32_t hitStart) {
 void ShowSearchNotFound(void* owner) {
     MessageRequest box;
     box.text = u"Not Found!";
-    box.caption = u"Kelvar (Ostrani)";
+    box.caption = kProductName;
     box.owner = owner;
     ShowMessage(box);
 }
@@ -74,7 +75,7 @@ void ShowSearchNotFound(void* owner) {
 void ShowSearchOutOfMemory(void* owner) {
     MessageRequest box;
     box.text = u"There is not enough memory to search.";
-    box.caption = u"Kelvar (Ostrani)";
+    box.caption = kProductName;
     box.icon = MessageIcon::Error;
     box.owner = owner;
     ShowMessage(box);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/alloc.h"
-#include "settings/registry.h"
+#include "settings/settings_backend.h"
 #include "settings/stored_checks.h"
 
 namespace {

@@ -6,11 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/product.h"
 #include "view/font_record.h"
 
 // Key paths below HKEY_CURRENT_USER.
-inline constexpr const char16_t* kProductKey = u"Software\\Halvenet\\Kelvar (Ostrani)";
-inline constexpr const char16_t* kMakerKey = u"software\\Halvenet";
+inline constexpr const char16_t* kProductKey = u"Software\\" KELVAR_MAKER_NAME "\\" KELVAR_PRODUCT_NAME;
+inline constexpr const char16_t* kMakerKey = u"software\\" KELVAR_MAKER_NAME;
 
 // A stored value larger than this is taken as unreadable (its default), so a
 // damaged value can never make the guarded allocator abort the run.
@@ -18,10 +19,18 @@ constexpr uint32_t kMaxSettingBytes = 1u << 20;
 
 constexpr int32_t kDefaultFontAsciiBase = 1488;
 constexpr uint32_t kDefaultFlags = 0xD1140040u;
-constexpr uint32_t kFlagReverse = 0x00000800u;
+// The Flags word's fields. Only Reverse is changed by a command; every other
+// bit is written back as it was loaded.
 // The low byte: the scroll bars follow their panes while bit 6 or 7 is set.
 constexpr uint32_t kFlagScrollBarField = 0x000000FFu;
 constexpr uint32_t kFlagScrollBarsOn = 0x000000C0u;
+constexpr uint32_t kFlagReverse = 0x00000800u;  // each line's units mirrored
+// Three-bit page modes (2 or 4: half the rows painted last) for the page
+// keys and for click-to-scroll.
+constexpr int kFlagKeyPageModeShift = 20;
+constexpr int kFlagClickPageModeShift = 24;
+constexpr uint32_t kFlagClickVertical = 0x10000000u;  // a click's axis: above/below the middle
+constexpr uint32_t kFlagClickScroll = 0x80000000u;    // a click in a pane turns a page
 constexpr int32_t kDefaultBottomSection = 12;
 constexpr int32_t kDefaultGutter = 10;
 constexpr int kSearchStringBytes = 34;  // at most 33 codes and a NUL

@@ -21,6 +21,8 @@ constexpr uint8_t kRecordAlignMask = 0x60;
 constexpr uint8_t kRecordAlignRight = 0x20;
 constexpr uint8_t kRecordAlignCentre = 0x40;  // 0x00 and 0x60 are left-aligned
 constexpr uint8_t kRecordBlankRowAfter = 0x80;  // one empty row follows the paragraph
+// The whole flags byte of a commentary's quoted line (bold, before its comment).
+constexpr uint8_t kRecordQuotedLine = 0x59;
 // The second byte of a text record: margin, and label level above it.
 constexpr uint8_t kSecondMarginMask = 0x3F;
 constexpr int kSecondLabelShift = 6;

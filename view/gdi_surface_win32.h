@@ -9,7 +9,7 @@
 #include "view/cluster_shaper_win32.h"
 #include "view/surface.h"
 
-class GdiSurface final : public Surface {
+class GdiSurface : public Surface {
 public:
     explicit GdiSurface(HDC dc) : dc_(dc) {}
     GdiSurface(GdiSurface&&) = default;

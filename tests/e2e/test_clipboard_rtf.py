@@ -2,10 +2,14 @@
 RTF: LibreOffice (headless, a fresh profile under the build tree) turns what
 the X clipboard serves as text/rtf into a PDF whose text is the chapter, in
 reading order and right-aligned. Ctrl+E on the commentary pane then appends
-it after the separator row, in the same document. The time from the command
-to the clipboard being set is reported as the reader measures it."""
+it after the separator row, in the same document. Another program's RTF
+(left to right, in its own fonts and colours) appended to in the same way
+comes out of LibreOffice as that program's paragraph, then ours, each right
+to left and in none of its colours or fonts. The time from the command to
+the clipboard being set is reported as the reader measures it."""
 
 import os
+import re
 import shutil
 import statistics
 import time
@@ -22,8 +26,8 @@ def command(r, keys, timeout=10):
     return r.wait_marker("kelvar: copied", since=s, timeout=timeout)
 
 
-def convert(h, rtf, name):
-    """LibreOffice's PDF of the RTF bytes, or None."""
+def convert(h, rtf, name, to="pdf"):
+    """LibreOffice's PDF (or other format) of the RTF bytes, or None."""
     work = os.path.join(h.out_dir, "soffice")
     os.makedirs(work, exist_ok=True)
     src = os.path.join(h.out_dir, name + ".rtf")
@@ -32,15 +36,42 @@ def convert(h, rtf, name):
     env = dict(os.environ, HOME=work)
     env.pop("DISPLAY", None)
     args = ["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
-            "--convert-to", "pdf", "--outdir", h.out_dir, src]
+            "--convert-to", to, "--outdir", h.out_dir, src]
     log = open(os.path.join(h.out_dir, name + ".soffice.log"), "wb")
     try:
         code = k.subprocess.call(args, env=env, stdout=log, stderr=log, stdin=k.subprocess.DEVNULL, timeout=180)
     except k.subprocess.TimeoutExpired:
         code = None
     log.close()
-    pdf = os.path.join(h.out_dir, name + ".pdf")
+    pdf = os.path.join(h.out_dir, name + "." + to)
     return pdf if code == 0 and os.path.exists(pdf) else None
+
+
+# Another program's document: a left-to-right paragraph in its second font
+# and first colour, and a colour table whose second entry is blue.
+FOREIGN = (b"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fmodern Courier New;}}"
+           b"{\\colortbl;\\red0\\green128\\blue0;\\red0\\green0\\blue255;}"
+           b"\\pard\\ltrpar\\ql\\f1\\fs28\\cf1 Hello from another program\\par}")
+
+
+def offer_foreign_rtf(h):
+    """Puts FOREIGN on the X clipboard as text/rtf; xclip serves it until
+    another owner takes the clipboard."""
+    path = os.path.join(h.out_dir, "foreign-input.rtf")
+    with open(path, "wb") as f:
+        f.write(FOREIGN)
+    # xclip goes on in the background: its output is not waited for.
+    p = k.subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "text/rtf", "-i", path],
+                           stdin=k.subprocess.DEVNULL, stdout=k.subprocess.DEVNULL, stderr=k.subprocess.DEVNULL)
+    try:
+        return p.wait(10) == 0
+    except k.subprocess.TimeoutExpired:
+        return False
+
+
+def html_paragraphs(html):
+    """The <p> elements of LibreOffice's HTML: (attributes, inner html)."""
+    return [(a, " ".join(inner.split())) for a, inner in re.findall(r"<p([^>]*)>(.*?)</p>", html, re.S)]
 
 
 def right_aligned(words):
@@ -132,6 +163,33 @@ def body(h):
         if "*" in (k.pdf_text(pdf2, p) or ""):
             k.pdf_page_png(pdf2, p, os.path.join(h.out_dir, "append-separator-page"))
             break
+
+    # Appended to another program's RTF: its paragraph kept as it was, ours
+    # right to left, in none of its colours or fonts.
+    res.check("another program's RTF is on the clipboard", offer_foreign_rtf(h))
+    time.sleep(0.5)
+    m = command(r, "ctrl+e")
+    res.check("Ctrl+E appends to it", m is not None and m.startswith("kelvar: copied 0 "), repr(m))
+    rtf3 = (k.xclip_target("text/rtf") or b"").rstrip(b"\0")
+    res.check("its document is kept in front", rtf3.startswith(FOREIGN[:-1]), repr(rtf3[:60]))
+    html = convert(h, rtf3, "foreign", "html")
+    pdf3 = convert(h, rtf3, "foreign")
+    if not html or not pdf3:
+        res.check("LibreOffice converts the appended foreign RTF", False)
+        return
+    got3 = k.pdf_rtl_letters(pdf3)
+    res.check("the commentary follows it letter for letter", got3 == want8,
+              "%d letters, want %d" % (len(got3), len(want8)))
+    with open(html, encoding="utf-8", errors="replace") as f:
+        paragraphs = html_paragraphs(f.read())
+    first = [i for i, (_, inner) in enumerate(paragraphs) if "Hello from another program" in inner]
+    res.check("its own paragraph comes first", first == [0], repr(first))
+    ours = [(a, inner) for a, inner in paragraphs[1:] if re.sub(r"<[^>]*>|\s|&nbsp;", "", inner)]
+    res.check("our rows are there", len(ours) > 5, "%d paragraphs" % len(ours))
+    ltr = [inner[:60] for a, inner in ours if 'dir="rtl"' not in a]
+    res.check("each of our paragraphs is right to left", not ltr, repr(ltr[:2]))
+    coloured = [inner[:80] for a, inner in ours if re.search(r"#0000ff|#008000|Courier", inner, re.I)]
+    res.check("none is in the document's colours or fonts", not coloured, repr(coloured[:2]))
 
 
 if __name__ == "__main__":

@@ -3,8 +3,13 @@ through a CUPS queue that writes PDF (cups-pdf): the PDF has as many pages as
 the reader printed, each with the header label and the footer with its page
 number. The queue's name is longer than the 31 characters a DEVMODE keeps,
 so the printer is opened by the name the dialog's DEVNAMES gives. Cancel in
-the page setup prints nothing. A stored printer that no longer exists is
-dropped and the dialog asked again without it.
+the page setup prints nothing and says nothing. Hostile stored margins are
+offered and written back as the defaults. A second queue chosen through
+"Printer..." takes the job, and is still the printer after a restart. The
+commentary in David CLM (CFF outlines, which the PostScript driver cannot
+send as a font) prints all its pages with ink on them. A stored printer that
+no longer exists is dropped and the dialog asked again without it. Margins
+that leave no room for a line abort the job with one message.
 
 The test starts cupsd itself (unless one is running) and ends it by its PID;
 the queue it adds is removed again."""
@@ -12,18 +17,25 @@ the queue it adds is removed again."""
 import glob
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import time
 
 import kelvar_e2e as k
 
-QUEUE = "Kelvar-Test-PDF-Printer-With-A-Long-Name"
+# Named for this run: the scheduler and cups-pdf's folder are the machine's,
+# and other trees may run this test at the same time.
+QUEUE = "Kelvar-Test-PDF-Printer-With-A-Long-Name-%d" % os.getpid()
+# Chosen in the printer dialog by typing its first letter.
+QUEUE2 = "Second-Kelvar-Test-Queue-%d" % os.getpid()
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 # cups-pdf writes to "Out ${HOME}/PDF" of the job's user, the home in passwd.
 PDF_DIR = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
 FOOTER = "www.halvenet.example -- Kelvaros"
-SEED = k.seeded_values(Lesson=607, FontName="DejaVu Sans", FontSize=12, FontAsciiBase=1488)
+# Margins no page can take: offered and written back as the defaults.
+SEED = k.seeded_values(Lesson=607, FontName="DejaVu Sans", FontSize=12, FontAsciiBase=1488,
+                       PrintLeft=0x80000000, PrintTop=100000, PrintRight=0x7fffffff, PrintBottom=0xffffffff)
 
 
 class Cups:
@@ -54,19 +66,42 @@ class Cups:
         text = out.decode("utf-8", "replace")
         if ":" in text:
             self.old_default = text.split(":", 1)[1].strip() or None
-        for args in (["lpadmin", "-p", QUEUE, "-E", "-v", "cups-pdf:/", "-P", PPD], ["lpadmin", "-d", QUEUE]):
+        for args in (["lpadmin", "-p", QUEUE, "-E", "-v", "cups-pdf:/", "-P", PPD],
+                     ["lpadmin", "-p", QUEUE2, "-E", "-v", "cups-pdf:/", "-P", PPD], ["lpadmin", "-d", QUEUE]):
             code, _ = k.run_quiet(args, timeout=30)
             if code != 0:
                 raise k.Failed("%s failed" % " ".join(args))
 
     def jobs(self):
-        code, out = k.run_quiet(["lpstat", "-o", QUEUE], timeout=10)
+        code, out = k.run_quiet(["lpstat", "-o", QUEUE, QUEUE2], timeout=10)
         return out.decode("utf-8", "replace").strip()
+
+    def job_ids(self):
+        """The ids of every job our queues had, finished or not."""
+        code, out = k.run_quiet(["lpstat", "-W", "all", "-o", QUEUE, QUEUE2], timeout=10)
+        ids = set()
+        for line in out.decode("utf-8", "replace").splitlines():
+            name = line.split(" ", 1)[0]
+            for queue in (QUEUE, QUEUE2):
+                if name.startswith(queue + "-") and name[len(queue) + 1:].isdigit():
+                    ids.add(int(name[len(queue) + 1:]))
+        return ids
+
+    def completed(self, queue):
+        """How many jobs the queue has finished."""
+        code, out = k.run_quiet(["lpstat", "-W", "completed", "-o", queue], timeout=10)
+        return sum(1 for line in out.decode("utf-8", "replace").splitlines()
+                   if line.startswith(queue + "-"))
 
     def stop(self):
         k.run_quiet(["lpadmin", "-x", QUEUE], timeout=30)
+        k.run_quiet(["lpadmin", "-x", QUEUE2], timeout=30)
         if self.old_default:
             k.run_quiet(["lpadmin", "-d", self.old_default], timeout=30)
+        # Left running while another run's queues are on it.
+        code, out = k.run_quiet(["lpstat", "-v"], timeout=10)
+        if code == 0 and out.strip():
+            return
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -76,22 +111,38 @@ class Cups:
 
 
 def pdfs():
-    return {p: os.path.getmtime(p) for p in glob.glob(os.path.join(PDF_DIR, "*.pdf"))}
+    found = {}
+    for p in glob.glob(os.path.join(PDF_DIR, "*.pdf")):
+        try:
+            found[p] = os.path.getmtime(p)
+        except OSError:  # another run's, removed meanwhile
+            pass
+    return found
 
 
-def new_pdf(before, cups=None, timeout=60):
-    """The newest PDF that was not there before, once the queue is empty and
-    its size holds still."""
+def job_of(path):
+    """The job id in a cups-pdf file name ("<title>-job_<n>.pdf"), or None."""
+    m = re.search(r"job_(\d+)\.pdf$", path)
+    return int(m.group(1)) if m else None
+
+
+def new_pdf(before, cups, timeout=60):
+    """The newest PDF of one of our jobs that was not there before, once our
+    queues are empty and its size holds still."""
     deadline = time.monotonic() + timeout
-    while cups and cups.jobs() and time.monotonic() < deadline:
+    while cups.jobs() and time.monotonic() < deadline:
         time.sleep(0.3)
     while time.monotonic() < deadline:
-        fresh = [p for p, t in pdfs().items() if p not in before or t > before[p]]
+        ours = cups.job_ids()
+        fresh = [(t, p) for p, t in pdfs().items() if (p not in before or t > before[p]) and job_of(p) in ours]
         if fresh:
-            path = max(fresh, key=os.path.getmtime)
+            path = max(fresh)[1]
             size = -1
             while time.monotonic() < deadline:
-                now = os.path.getsize(path)
+                try:
+                    now = os.path.getsize(path)
+                except OSError:
+                    break
                 if now == size and now > 0:
                     return path
                 size = now
@@ -116,6 +167,47 @@ def page_setup(r, key):
         if k.window_gone(r"^Setup Page$", 3):
             break
     return s, True
+
+
+def choose_printer(r, letter):
+    """Ctrl+P, "Printer..." in the page setup, the printer whose name starts
+    with letter, OK in both dialogs."""
+    s = r.mark()
+    r.keys("ctrl+p")
+    wid = k.wait_window(r"^Setup Page$", 15)
+    if not wid:
+        return s, False
+    time.sleep(0.5)
+    # "Printer..." has no mnemonic: a click at its place (bottom right).
+    x, y, w, h = k.window_geometry(wid)
+    k.xdotool("mousemove", "--window", wid, str(w - 53), str(h - 22), "click", "1")
+    pwid = k.wait_window(r"^Print$", 10)
+    if not pwid:
+        return s, False
+    time.sleep(0.5)
+    k.activate(pwid)
+    k.xdotool("key", letter)
+    time.sleep(0.3)
+    k.xdotool("key", "Return")
+    if not k.window_gone(r"^Print$", 5):
+        return s, False
+    time.sleep(0.3)
+    k.activate(wid)
+    k.xdotool("key", "Return")
+    return s, k.window_gone(r"^Setup Page$", 5)
+
+
+def page_ink(pdf, page):
+    """The share of dark pixels on a page rendered at 30 dpi."""
+    stem = pdf + ".ink%d" % page
+    code, _ = k.run_quiet(["pdftoppm", "-r", "30", "-f", str(page), "-l", str(page), "-singlefile", pdf, stem],
+                          timeout=60)
+    if code != 0 or not os.path.exists(stem + ".ppm"):
+        return 0.0
+    with open(stem + ".ppm", "rb") as f:
+        img = k.Image.from_ppm(f.read())
+    dark = img.count(0, 0, img.width, img.height, k.is_dark)
+    return dark / float(img.width * img.height)
 
 
 def header_in_order(pdf, page):
@@ -157,11 +249,16 @@ def body(h):
         cups.start()
         run(h, res, cups)
     finally:
+        # The PDFs are kept under the test's out dir; cups-pdf's own of our
+        # jobs go.
+        ours = cups.job_ids()
         cups.stop()
-        # The PDFs are kept under the test's out dir; cups-pdf's own go.
         for path in pdfs():
-            if path not in existing:
-                os.remove(path)
+            if path not in existing and job_of(path) in ours:
+                try:
+                    os.remove(path)
+                except OSError:
+                    pass
 
 
 def run(h, res, cups):
@@ -177,22 +274,20 @@ def run(h, res, cups):
     r.click((lower[0] + lower[2]) // 2, (lower[1] + lower[3]) // 2)
     time.sleep(0.3)
 
-    # Cancel: the box, no job, no PDF.
+    # Cancel: no box, no job, no PDF.
     before = pdfs()
     s, shown = page_setup(r, "Escape")
     res.check("Ctrl+P opens the page setup", shown)
-    box = k.wait_window(r"^Error Printing$", 10)
-    res.check("Cancel is answered with \"Error Printing\"", box is not None)
+    box = k.wait_window(r"^Error", 3)
+    res.check("Cancel is not answered with an error box", box is None)
     if box:
-        time.sleep(0.3)
         k.screenshot(box, os.path.join(h.out_dir, "cancel-box.png"))
         k.activate(box)
         k.xdotool("key", "Return")
-        res.check("the box closes", k.window_gone(r"^Error Printing$", 5))
     m = r.wait_marker("kelvar: printed", since=s, timeout=10)
     res.equal("Cancel starts no job", m, "kelvar: printed 0 pages, result 5")
     time.sleep(2)
-    res.check("Cancel prints nothing", not cups.jobs() and new_pdf(before, timeout=1) is None)
+    res.check("Cancel prints nothing", not cups.jobs() and new_pdf(before, cups, timeout=1) is None)
 
     # OK: every page.
     before = pdfs()
@@ -215,11 +310,56 @@ def run(h, res, cups):
     r.keys("ctrl+q")
     r.wait_exit(15)
     values = h.wine.product_values() or {}
-    res.equal("margins stored", [values.get(n) for n in ("PrintLeft", "PrintTop", "PrintRight", "PrintBottom")],
+    res.equal("hostile margins written back as the defaults",
+              [values.get(n) for n in ("PrintLeft", "PrintTop", "PrintRight", "PrintBottom")],
               [1000, 1000, 1000, 1000])
     dm = values.get("DevMode", b"")
     res.check("the printer block is stored", isinstance(dm, bytes) and len(dm) > 70 and
               dm[:62].decode("utf-16-le").rstrip("\0") == QUEUE[:31], repr(dm[:64]))
+
+    # The second queue chosen through "Printer...": it takes this job, and
+    # the next one after a restart, in David CLM, whose outlines the
+    # PostScript driver cannot send as a font.
+    r = h.reader("reader-queue2").start()
+    if not r.wait_window() or not r.wait_ready(15):
+        raise k.Failed("the reader did not start again")
+    r.activate()
+    done2 = cups.completed(QUEUE2)
+    s, chosen = choose_printer(r, QUEUE2[0].lower())
+    res.check("the second queue is chosen in the printer dialog", chosen)
+    m = r.wait_marker("kelvar: printed", since=s, timeout=120)
+    res.check("the job to the second queue ends well", m is not None and m.endswith("result 0"), repr(m))
+    new_pdf(before, cups)
+    res.equal("the second queue took the job", cups.completed(QUEUE2), done2 + 1)
+    r.keys("ctrl+q")
+    r.wait_exit(15)
+    h.wine.reg_import({"FontName": "David CLM"})
+    r = h.reader("reader-david").start()
+    if not r.wait_window() or not r.wait_ready(15):
+        raise k.Failed("the reader did not start in David CLM")
+    r.activate()
+    before = pdfs()
+    s, shown = page_setup(r, "Return")
+    m = r.wait_marker("kelvar: printed", since=s, timeout=120)
+    if m is None:
+        k.screenshot_root_crop(0, 0, 1280, 1024, os.path.join(h.out_dir, "david-screen.png"))
+    res.check("printing in David CLM ends well", m is not None and m.endswith("result 0"), repr(m))
+    pages = int(m.split()[2]) if m and m.endswith("result 0") else 0
+    res.check("and gives its pages", pages >= 2, "pages %d" % pages)
+    pdf = new_pdf(before, cups) if pages else None
+    res.equal("after a restart the job goes to the chosen queue again", cups.completed(QUEUE2), done2 + 2)
+    if pdf:
+        pdf = shutil.copy(pdf, os.path.join(h.out_dir, "david.pdf"))
+        res.equal("the David CLM PDF has every page", k.pdf_pages(pdf), pages)
+        inks = [page_ink(pdf, p) for p in range(1, pages + 1)]
+        res.check("every page of it has text on it", all(i > 0.005 for i in inks), repr(inks))
+        k.pdf_page_png(pdf, 1, os.path.join(h.out_dir, "david-page-1"))
+    r.keys("ctrl+q")
+    r.wait_exit(15)
+    values = h.wine.product_values() or {}
+    dm = values.get("DevMode", b"")
+    res.check("the second queue is the stored printer", isinstance(dm, bytes) and len(dm) > 70 and
+              dm[:62].decode("utf-16-le").split("\0")[0] == QUEUE2, repr(dm[:64]))
 
     # A stored printer that is gone: dropped, asked again, printed.
     if isinstance(dm, bytes) and len(dm) > 70:
@@ -240,6 +380,24 @@ def run(h, res, cups):
     pdf = new_pdf(before, cups) if m and m.endswith("result 0") else None
     if pdf:
         res.equal("the chapter's PDF has its pages", k.pdf_pages(pdf), int(m.split()[2]))
+
+    # Margins that leave no room for a line: the job is aborted, not ended
+    # short, and the user is told so in one box.
+    h.wine.reg_import({"PrintTop": 5800, "PrintBottom": 5800})
+    before = pdfs()
+    s, shown = page_setup(r, "Return")
+    box = k.wait_window(r"^Error Printing$", 20)
+    res.check("a job that cannot finish says so", box is not None)
+    if box:
+        time.sleep(0.3)
+        k.screenshot(box, os.path.join(h.out_dir, "aborted-box.png"))
+        k.activate(box)
+        k.xdotool("key", "Return")
+        res.check("in one box", k.window_gone(r"^Error Printing$", 5) and k.wait_window(r"^Error", 2) is None)
+    m = r.wait_marker("kelvar: printed", since=s, timeout=30)
+    res.equal("the job reports no page", m, "kelvar: printed 0 pages, result 2")
+    time.sleep(3)
+    res.check("and the aborted job prints nothing", not cups.jobs() and new_pdf(before, cups, timeout=2) is None)
 
 
 if __name__ == "__main__":

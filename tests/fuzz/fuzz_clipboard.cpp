@@ -59,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DevModeUsable(old.data(), old.size())) Check(DevModeDeviceName(old.data(), old.size()).size() < 32);
     if (DevNamesDeviceName(old.data(), old.size(), &name))
         Check(!name.empty() && 2 * name.size() < old.size());
+    // The stored DEVNAMES against the article bytes as the stored DEVMODE.
+    if (DevNamesMatchDevMode(old.data(), old.size(), article.data(), article.size()))
+        Check(DevNamesDeviceName(old.data(), old.size(), nullptr) && DevModeUsable(article.data(), article.size()));
 
     // The new text, rendered as a copy would.
     const DisplayMode mode{(modeBits & 2) ? 1488 : ((modeBits & 4) ? 97 : 224), (modeBits & 8) != 0};

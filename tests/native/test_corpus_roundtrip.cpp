@@ -89,7 +89,7 @@ TEST_F(CorpusRoundTrip, GeneratorWritesTheSameFilesEveryRun) {
         ++files;
         EXPECT_TRUE(ReadText(e.path()) == ReadText(two / e.path().filename())) << e.path();
     }
-    EXPECT_EQ(files, 526u);
+    EXPECT_EQ(files, 527u);  // 525 article files, index.txt and the quoted-lines side file
 }
 
 TEST_F(CorpusRoundTrip, GeneratedSourceComesBackFromTheStore) {
@@ -102,7 +102,8 @@ TEST_F(CorpusRoundTrip, GeneratedSourceComesBackFromTheStore) {
     UseResourceFolder(out.string());
     int articles = 0;
     for (const auto& e : fs::directory_iterator(src)) {
-        if (e.path().filename() == "index.txt") continue;
+        // The packer reads only the article files (*.txt).
+        if (e.path().extension() != ".txt" || e.path().filename() == "index.txt") continue;
         std::map<int, std::vector<Expected>> byNumber;
         std::vector<Expected>* current = nullptr;
         for (const std::string& line : Lines(ReadText(e.path()))) {

@@ -1,18 +1,19 @@
 // The clipboard's text: an article rendered as plain units, the RTF body
 // written from them, and the blocks that replace or continue what the
 // clipboard held, whatever program put it there.
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "export/clipboard_text.h"
-#include "export/rtf_writer.h"
-#include "paint_test_support.h"
 #include "base/alloc.h"
 #include "base/message.h"
 #include "base/platform.h"
+#include "export/clipboard_text.h"
+#include "export/rtf_writer.h"
+#include "paint_test_support.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ TEST_F(ExportClipboardTest, RtfBodyFromTheGuardedAllocator) {
 TEST_F(ExportClipboardTest, RtfBlocksStartOrContinueADocument) {
     const std::string header = kRtfHeader;
     const std::string sep = kRtfSeparator;
+    const std::string foreign = kRtfForeignSeparator;
     const std::string body = "B" + std::string(kRtfParagraphBreak);
     const std::string close = "}\r\n";
     const struct {
@@ -231,9 +233,9 @@ TEST_F(ExportClipboardTest, RtfBlocksStartOrContinueADocument) {
         {"only one brace goes", true, header + "A}}", header + "A}" + sep + body + close},
         {"no closing brace", true, header + "A", header + "A" + sep + body + close},
         {"another program's RTF", true, "{\\rtf1\\ansi\\uc1 hi\\par}",
-         "{\\rtf1\\ansi\\uc1 hi\\par" + sep + "\\uc0\r\n" + body + close},
+         "{\\rtf1\\ansi\\uc1 hi\\par" + foreign + body + close},
         {"data that is not RTF", true, "plain words", header + body + close},
-        {"a bare signature", true, "{\\rtf", "{\\rtf" + sep + "\\uc0\r\n" + body + close},
+        {"a bare signature", true, "{\\rtf", "{\\rtf" + foreign + body + close},
         {"empty data", true, "", header + body + close},
         {"bytes after a 0 are not part of it", true, header + std::string("A}\0junk}", 8),
          header + "A" + sep + body + close},
@@ -242,6 +244,60 @@ TEST_F(ExportClipboardTest, RtfBlocksStartOrContinueADocument) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Block(c.hasOld ? &c.old : nullptr, body), c.want);
     }
+}
+
+// The control words of RTF text, in order, with their parameters.
+std::vector<std::pair<std::string, std::string>> ControlWords(const std::string& rtf) {
+    std::vector<std::pair<std::string, std::string>> words;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] != '\\' || i + 1 >= rtf.size() || !std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+            if (rtf[i] == '\\') ++i;  // a control symbol
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+        size_t k = j;
+        if (k < rtf.size() && rtf[k] == '-') ++k;
+        while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
+        words.emplace_back(rtf.substr(i + 1, j - i - 1), rtf.substr(j, k - j));
+        i = k - 1;
+    }
+    return words;
+}
+
+TEST_F(ExportClipboardTest, RowsAppendedToAnotherProgramsRtfCarryTheirOwnState) {
+    // A document whose last paragraph is left to right, in a second font and
+    // colour, with a colour table shorter than ours.
+    const std::string old =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}{\\colortbl;\\red0\\green0\\blue255;}"
+        "\\pard\\ltrpar\\ql\\f1\\cf1\\uc1 Hello\\par}";
+    const std::u16string rows = Render({{0x11, 0, {0x61}}, {0x11, 0, {0x62}}}, kUnicode);
+    const std::string block = Block(&old, Body(rows));
+    const std::string kept = old.substr(0, old.size() - 1);
+    ASSERT_EQ(block.compare(0, kept.size(), kept), 0);
+    const auto words = ControlWords(block.substr(kept.size()));
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words[0].first, "pard") << "the first appended paragraph resets the document's";
+    bool rtl = false, plain = false;
+    for (const auto& [word, parameter] : words) {
+        SCOPED_TRACE(word + parameter);
+        EXPECT_NE(word, "cf") << "a colour by index: the document's table is not ours";
+        EXPECT_NE(word, "f") << "a font by index";
+        EXPECT_NE(word, "af");
+        EXPECT_NE(word, "ltrpar");
+        if (word == "pard") rtl = plain = false;
+        if (word == "plain") plain = true;
+        if (word == "rtlpar") rtl = true;
+        if (word == "par") {
+            EXPECT_TRUE(rtl) << "every appended paragraph is right to left";
+            EXPECT_TRUE(plain) << "and in the document's default formatting";
+        }
+        if (word == "uc") {
+            EXPECT_EQ(parameter, "0");
+        }
+    }
+    EXPECT_NE(block.find("\\uc0"), std::string::npos);
+    EXPECT_LT(block.find("\\uc0", kept.size()), block.find("\\u1488", kept.size()));
 }
 
 TEST_F(ExportClipboardTest, CopyThenAppendMakesOneDocument) {

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/alloc.h"
+#include "base/resources.h"
 #include "export/print_layout.h"
 #include "view/line_geometry.h"
 #include "export/printer_blocks.h"
 #include "paint_test_support.h"
-#include "base/alloc.h"
 #include "store/article_store.h"
-#include "base/resources.h"
 
 namespace {
 
@@ -434,6 +434,71 @@ TEST(ExportPrinterBlocks, DeviceNameComesWholeFromDevNames) {
         if (c.found) {
             EXPECT_EQ(name, c.device);
         }
+    }
+}
+
+TEST(ExportPrinterBlocks, DevNamesAreMadeAndMatchedToTheirDevMode) {
+    const std::u16string longName = u"Kelvar-Test-PDF-Printer-With-A-Long-Name";
+    const std::vector<uint8_t> made = MakeDevNames(u"winspool", longName, u"CUPS:x");
+    std::u16string device;
+    ASSERT_TRUE(DevNamesDeviceName(made.data(), made.size(), &device));
+    EXPECT_EQ(device, longName);
+    EXPECT_EQ(made.size(), 2u * (4 + 9 + longName.size() + 1 + 7));
+    EXPECT_EQ(made[0], 4);  // the driver right after the words
+
+    const std::vector<uint8_t> mode = DevMode(longName.substr(0, 31), 220, 8, 228);
+    const std::vector<uint8_t> other = DevMode(u"PDF", 220, 8, 228);
+    const std::u16string driver(u"wineps.drv\0", 11);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> names;
+        std::vector<uint8_t> mode;
+        bool match;
+    } cases[] = {
+        {"the long name DEVMODE cuts", made, mode, true},
+        {"another printer", made, other, false},
+        {"the same short name", MakeDevNames(u"winspool", u"PDF", u""), other, true},
+        {"a name DEVMODE would not cut", MakeDevNames(u"winspool", u"PDF2", u""), other, false},
+        {"output not terminated", DevNames(15, driver + std::u16string(u"PDF\0CUPS", 8)), other, false},
+        {"unusable DEVMODE", made, DevMode(u"PDF", 220, 8, 100), false},
+        {"nothing stored", {}, other, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DevNamesMatchDevMode(c.names.data(), c.names.size(), c.mode.data(), c.mode.size()),
+                  c.match);
+    }
+    EXPECT_TRUE(MakeDevNames(u"", std::u16string(70000, u'P'), u"").empty());
+}
+
+TEST(ExportPrinterBlocks, MarginsAreBoundedByHalfThePaper) {
+    constexpr PaperSize kA4{8263, 11692};
+    const struct {
+        const char* name;
+        PrintMargins margins;
+        PaperSize paper;
+        PrintMargins want;
+    } cases[] = {
+        {"kept", {250, 500, 750, 1250}, kA4, {250, 500, 750, 1250}},
+        {"none at all", {0, 0, 0, 0}, kA4, {0, 0, 0, 0}},
+        {"half the paper exactly", {4131, 5846, 4131, 5846}, kA4, {4131, 5846, 4131, 5846}},
+        {"just over half", {4132, 5847, 0, 0}, kA4, {1000, 1000, 0, 0}},
+        {"negative", {-1, -1000, 0, INT32_MIN}, kA4, {1000, 1000, 0, 1000}},
+        {"the largest values", {INT32_MAX, 100000, INT32_MAX, 100000}, kA4, {1000, 1000, 1000, 1000}},
+        {"across by the width, up by the height", {5000, 5000, 5000, 5000}, kA4, {1000, 5000, 1000, 5000}},
+        {"paper not known: the smallest common one",
+         {4131, 5500, 4132, 5501},
+         {0, 0},
+         {4131, 5500, 1000, 1000}},
+        {"hostile paper", {100, 100, 100, 100}, {-5, INT32_MIN}, {100, 100, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrintMargins got = BoundPrintMargins(c.margins, c.paper);
+        EXPECT_EQ(got.left, c.want.left);
+        EXPECT_EQ(got.top, c.want.top);
+        EXPECT_EQ(got.right, c.want.right);
+        EXPECT_EQ(got.bottom, c.want.bottom);
     }
 }
 

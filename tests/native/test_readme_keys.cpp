@@ -174,8 +174,8 @@ constexpr VirtualKey kVirtualKeys[] = {
     {0x08, "VK_BACK", "Backspace"},  {0x09, "VK_TAB", "Tab"},        {0x0D, "VK_RETURN", "Enter"},
     {0x1B, "VK_ESCAPE", "Esc"},      {0x20, "VK_SPACE", "Space"},    {0x21, "VK_PRIOR", "Page Up"},
     {0x22, "VK_NEXT", "Page Down"},  {0x23, "VK_END", "End"},        {0x24, "VK_HOME", "Home"},
-    {0x25, "VK_LEFT", "Left arrow"}, {0x26, "VK_UP", "Up arrow"},    {0x27, "VK_RIGHT", "Right arrow"},
-    {0x28, "VK_DOWN", "Down arrow"}, {0x2D, "VK_INSERT", "Insert"},  {0x2E, "VK_DELETE", "Delete"},
+    {0x25, "VK_LEFT", "Left"}, {0x26, "VK_UP", "Up"},    {0x27, "VK_RIGHT", "Right"},
+    {0x28, "VK_DOWN", "Down"}, {0x2D, "VK_INSERT", "Insert"},  {0x2E, "VK_DELETE", "Delete"},
     {0x6B, "VK_ADD", "Num +"},       {0x6D, "VK_SUBTRACT", "Num -"}, {0xBB, "VK_OEM_PLUS", "="},
     {0xBD, "VK_OEM_MINUS", "-"},
 };
@@ -533,10 +533,10 @@ const char kFixtureReadme[] =
     "# Reader\n\n### Keys, menus and toolbar\n\n"
     "| Key | Menu | Toolbar | What it does |\n"
     "|---|---|---|---|\n"
-    "| Ctrl+Shift+N, Right arrow | Go \xE2\x80\xBA Next | 1 (arrow) | the next chapter |\n"
+    "| Ctrl+Shift+N, Right | Go \xE2\x80\xBA Next | 1 (arrow) | the next chapter |\n"
     "| Alt+F3 | Go \xE2\x80\xBA Search | 2 (binoculars) | the search dialog |\n"
     "| Ctrl+C | Copy | | the pane to the clipboard |\n"
-    "| Down arrow | | | a line on |\n"
+    "| Down | | | a line on |\n"
     "\nAfter the table.\n";
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -552,8 +552,8 @@ std::vector<std::string> FixtureProblems(const std::string& rc, const std::strin
     const auto ids = ReadIds(kFixtureIds);
     ReadResources(rc, ids, &reader);
     ReadToolbar(toolbar, ids, &reader);
-    reader.keys.push_back({"Right arrow", IDM_NEXT_ARTICLE, "KeyMove"});
-    reader.keys.push_back({"Down arrow", 0, "KeyMove"});
+    reader.keys.push_back({"Right", IDM_NEXT_ARTICLE, "KeyMove"});
+    reader.keys.push_back({"Down", 0, "KeyMove"});
     std::vector<std::string> problems;
     const std::vector<Row> rows = ReadTable(readme, &problems);
     for (const std::string& p : TableProblems(reader, rows)) problems.push_back(p);
@@ -578,9 +578,9 @@ TEST(ReadmeKeys, EachDisagreementIsReported) {
         {"a row's key that nothing binds", rc, toolbar, Replaced(readme, "| Alt+F3 |", "| Alt+F3, Ctrl+J |"),
          "Ctrl+J is bound to nothing"},
         {"a key in the row of another command", rc, toolbar,
-         Replaced(Replaced(readme, "| Ctrl+C | Copy", "| Ctrl+C, Down arrow | Copy"), "| Down arrow | | |",
+         Replaced(Replaced(readme, "| Ctrl+C | Copy", "| Ctrl+C, Down | Copy"), "| Down | | |",
                   "| | | |"),
-         "Down arrow (KeyMove) sends command 0, the row's is 40007"},
+         "Down (KeyMove) sends command 0, the row's is 40007"},
         {"a menu item without a row", Replaced(rc, "MENUITEM SEPARATOR", "MENUITEM \"&Back\", 110"), toolbar,
          readme, "menu item Go \xE2\x80\xBA Back: 0 rows"},
         {"a menu item's key text that its row does not list", Replaced(rc, "&Next\"", "&Next\\bCtrl+N\""),

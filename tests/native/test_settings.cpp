@@ -8,7 +8,7 @@
 #include "base/alloc.h"
 #include "base/memory_registry.h"
 #include "app/reader_session.h"
-#include "settings/registry.h"
+#include "settings/settings_backend.h"
 #include "settings/settings_store.h"
 #include "settings/stored_checks.h"
 #include "base/site.h"

@@ -21,7 +21,7 @@
 #include "base/alloc.h"
 #include "base/memory_registry.h"
 #include "base/platform.h"
-#include "settings/registry.h"
+#include "settings/settings_backend.h"
 #include "settings/settings_store.h"
 #include "store/article_store.h"
 #include "base/site.h"

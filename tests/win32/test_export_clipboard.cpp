@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/alloc.h"
+#include "base/message.h"
+#include "base/platform.h"
 #include "export/clipboard_text.h"
 #include "export/clipboard_win32.h"
 #include "export/rtf_writer.h"
-#include "base/alloc.h"
 #include "store/article_store.h"
-#include "base/message.h"
-#include "base/platform.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ TEST_F(ExportClipboardWin32, ForeignDataWithoutTerminatorIsReadToItsSize) {
     ASSERT_EQ(Copy(Article({kGimel}), kUnicode, true), kCopyDone);
     const std::string block = RawBlock(RtfFormat());
     EXPECT_EQ(block.substr(0, 25), "{\\rtf1\\ansi\\uc1 Hello\\par");
-    EXPECT_NE(block.find(std::string(kRtfSeparator) + "\\uc0\r\n\\u1490"), std::string::npos);
+    EXPECT_NE(block.find(std::string(kRtfForeignSeparator) + "\\u1490"), std::string::npos);
     EXPECT_EQ(block.substr(block.size() - 4), std::string("}\r\n") + '\0');
 }
 
@@ -207,6 +207,9 @@ DWORD WINAPI HoldClipboard(void* arg) {
     return 0;
 }
 
+// Held by another program throughout, both the read and the write fail
+// here; the seam test below fails the read alone, which is what tells an
+// append that gives up from one that goes on as a copy.
 TEST_F(ExportClipboardWin32, ABusyClipboardKeepsWhatItHolds) {
     ASSERT_EQ(Copy(Article({kAlefBet}), kUnicode, false), kCopyDone);
     const std::string before = RawBlock(RtfFormat());
@@ -223,7 +226,110 @@ TEST_F(ExportClipboardWin32, ABusyClipboardKeepsWhatItHolds) {
     CloseHandle(events[0]);
     CloseHandle(events[1]);
     EXPECT_EQ(RawBlock(RtfFormat()), before);
-    EXPECT_TRUE(g_messages.empty());
+    ASSERT_EQ(g_messages.size(), 2u) << "neither gave up in silence";
+    EXPECT_EQ(g_messages[0].text, u"The clipboard is in use by another program. Nothing was appended.");
+    EXPECT_EQ(g_messages[1].text, u"The clipboard is in use by another program. Nothing was copied.");
+}
+
+// The clipboard calls made to fail one at a time: the n-th open, the
+// n-th lock or the allocation.
+int g_opens = 0, g_failOpensFrom = 0;
+BOOL WINAPI OpenFailing(HWND owner) {
+    ++g_opens;
+    return g_opens >= g_failOpensFrom && g_opens < g_failOpensFrom + 10 ? FALSE : OpenClipboard(owner);
+}
+int g_locks = 0, g_failLock = 0;
+LPVOID WINAPI LockFailingNth(HGLOBAL block) {
+    return ++g_locks == g_failLock ? nullptr : GlobalLock(block);
+}
+HGLOBAL WINAPI AllocNothing(UINT, SIZE_T) {
+    return nullptr;
+}
+HANDLE WINAPI SetRefused(UINT, HANDLE) {
+    return nullptr;
+}
+
+TEST_F(ExportClipboardWin32, EveryClipboardFailureIsToldAndAnAppendThatGaveUpChangesNothing) {
+    const struct {
+        const char* name;
+        ClipboardCalls calls;
+        int failOpensFrom;  // this open and the 9 after it fail (an open is tried 10 times)
+        int failLock;
+        int result;
+        const char16_t* message;
+        bool kept;
+    } cases[] = {
+        // The read cannot open, the write could: an append must not go on as a copy.
+        {"the read of the old data cannot open",
+         {OpenFailing, nullptr, nullptr, nullptr},
+         1,
+         0,
+         kCopyNotOpened,
+         u"The clipboard is in use by another program. Nothing was appended.",
+         true},
+        {"the old data cannot be locked",
+         {nullptr, nullptr, LockFailingNth, nullptr},
+         0,
+         1,
+         kCopyOldUnreadable,
+         u"What the clipboard holds could not be read. Nothing was appended.",
+         true},
+        {"the new block cannot be locked",
+         {nullptr, nullptr, LockFailingNth, nullptr},
+         0,
+         2,
+         kCopyNoMemory,
+         u"There is not enough memory to append the article. The clipboard was left as it was.",
+         true},
+        {"no block to be had",
+         {nullptr, AllocNothing, nullptr, nullptr},
+         0,
+         0,
+         kCopyNoMemory,
+         u"There is not enough memory to append the article. The clipboard was left as it was.",
+         true},
+        {"the write cannot open",
+         {OpenFailing, nullptr, nullptr, nullptr},
+         2,
+         0,
+         kCopyNotOpened,
+         u"The clipboard is in use by another program. Nothing was appended.",
+         true},
+        {"the clipboard refuses the block",
+         {nullptr, nullptr, nullptr, SetRefused},
+         0,
+         0,
+         kCopyNotSet,
+         u"The clipboard did not take the article. It may now be empty.",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Copy(Article({kAlefBet}), kUnicode, false), kCopyDone);
+        const std::string before = RawBlock(RtfFormat());
+        g_messages.clear();
+        g_opens = g_locks = 0;
+        g_failOpensFrom = c.failOpensFrom;
+        g_failLock = c.failLock;
+        const ClipboardCalls old = SetClipboardCalls(c.calls);
+        const int result = Copy(Article({kGimel}), kUnicode, true);
+        SetClipboardCalls(old);
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(g_messages.size(), 1u);
+        EXPECT_EQ(g_messages[0].text, c.message);
+        EXPECT_EQ(g_messages[0].caption, u"Error");
+        if (c.kept) {
+            EXPECT_EQ(RawBlock(RtfFormat()), before);
+        }
+    }
+    // A plain copy says "copied", not "appended".
+    g_messages.clear();
+    const ClipboardCalls old = SetClipboardCalls({nullptr, AllocNothing, nullptr, nullptr});
+    EXPECT_EQ(Copy(Article({kGimel}), kLegacy, false), kCopyNoMemory);
+    SetClipboardCalls(old);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].text,
+              u"There is not enough memory to copy the article. The clipboard was left as it was.");
 }
 
 TEST_F(ExportClipboardWin32, OverflowAndMissingTextChangeNothing) {

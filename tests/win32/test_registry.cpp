@@ -10,7 +10,7 @@
 
 #include "base/alloc.h"
 #include "base/platform.h"
-#include "settings/registry.h"
+#include "settings/settings_backend.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
 #include "base/message.h"

@@ -43,6 +43,8 @@ struct Rec {
     int len = 0;
     bool fixed = false;  // the length is part of the shape
     bool cc = false;     // carries one 0xCC byte
+    int quotes = -1;     // a lemma: the chapter record whose words it starts with, or -1
+    int quotedWords = 0;
     std::u32string text;
     std::vector<uint8_t> codes;  // the text as stored
 };
@@ -480,9 +482,11 @@ void Planner::FillRecord(Article* a, size_t i, Rng& rng) {
                 ++pairs;
             }
             std::vector<std::u32string> quote;
+            size_t quoted = 0;
             if (!chapterWords_.empty()) {
                 const size_t p = static_cast<size_t>(lemma) * chapterWords_.size() / std::max(1, pairs);
-                quote = chapterWords_[std::min(p, chapterWords_.size() - 1)];
+                quoted = std::min(p, chapterWords_.size() - 1);
+                quote = chapterWords_[quoted];
             }
             size_t next = 0;
             auto quoteSource = [&](Rng& rr) {
@@ -494,6 +498,9 @@ void Planner::FillRecord(Article* a, size_t i, Rng& rng) {
             };
             r.text =
                 r.len <= 12 ? lexicon_.Exact(rng, r.len) : ExactText(rng, lexicon_, r.len, quoteSource, U"");
+            // The chapter's records are its heading and then its paragraphs.
+            r.quotes = next > 0 ? static_cast<int>(quoted) + 1 : -1;
+            r.quotedWords = static_cast<int>(next);
             break;
         }
         case kComm:
@@ -737,6 +744,25 @@ bool Planner::Write(const std::string& outDir, Stats* stats, std::string* error)
             *error = (fs::path(outDir) / name).string() + ": cannot write";
             return false;
         }
+    }
+    // Which paragraph each quoted line starts with, for the tests; the packer
+    // reads only *.txt files.
+    std::string quotes =
+        "# Quoted lines of the sample text that start with the words of a chapter paragraph:\n"
+        "# commentary article, its record, chapter record (0 = the heading), words quoted.\n";
+    for (const Article& a : articles_) {
+        for (size_t i = 0; i < a.recs.size(); ++i) {
+            const Rec& r = a.recs[i];
+            if (r.kind != kLemma || r.quotes < 0) continue;
+            quotes += std::to_string(a.n) + "\t" + std::to_string(i) + "\t" + std::to_string(r.quotes) +
+                      "\t" + std::to_string(r.quotedWords) + "\n";
+        }
+    }
+    std::ofstream q(fs::path(outDir) / kQuotedLinesFile, std::ios::binary);
+    q << quotes;
+    if (!q) {
+        *error = (fs::path(outDir) / kQuotedLinesFile).string() + ": cannot write";
+        return false;
     }
     std::string index = "# Books, parts and chapters of the sample text.\n";
     static const char* kIndexKeyword[] = {"book", "part", "chapter"};

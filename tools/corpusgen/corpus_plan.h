@@ -12,6 +12,11 @@ struct Stats {
     size_t indexBytes = 0;  // decoded index bytes
 };
 
+// The side file beside the article files naming the paragraph each quoted
+// line was taken from (tab-separated: commentary article, its record index,
+// chapter record index, words quoted). Not a *.txt file: the packer skips it.
+constexpr const char* kQuotedLinesFile = "quoted-lines.tsv";
+
 // Plans and writes the whole source folder (article files, index.txt).
 bool WriteSampleCorpus(const std::string& outDir, Stats* stats, std::string* error);
 

@@ -1,4 +1,4 @@
-#include "settings/registry.h"
+#include "settings/settings_backend.h"
 
 namespace {
 char16_t g_prefix[kMaxKeyPath + 1] = {};
