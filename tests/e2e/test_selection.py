@@ -23,6 +23,7 @@ import kelvar_e2e as k
 from test_clipboard_rtf import convert
 
 SEED = k.seeded_values(Lesson=7, FontName="DejaVu Sans", FontAsciiBase=1488)
+PARAGRAPH_GAP = 8  # pixels; a 12-point line is about twice that
 
 
 def nfd(text):
@@ -47,13 +48,14 @@ def line_bands(img, box):
 
 
 def paragraphs(bands):
-    """Bands grouped into paragraphs: a gap as tall as a line starts one."""
+    """Bands grouped into paragraphs: the blank row after a paragraph leaves
+    a gap of a line's height, the lines of one are a few pixels apart (their
+    points may even touch)."""
     if not bands:
         return []
-    height = min(b - t for t, b, _, _ in bands if b - t > 4) if any(b - t > 4 for t, b, _, _ in bands) else 10
     groups = [[bands[0]]]
     for band in bands[1:]:
-        if band[0] - groups[-1][-1][1] > height * 0.6:
+        if band[0] - groups[-1][-1][1] > PARAGRAPH_GAP:
             groups.append([band])
         else:
             groups[-1].append(band)
