@@ -156,7 +156,8 @@ void OnPaneButtonDown(ReaderWindow& reader, int32_t x, int32_t y, bool shift) {
             if (RecordHolding(view->text, under, &r)) m.anchor = ReadingPlace(r, view->selection.from);
             RepaintPaneBand(reader, view, SelectionChangeBand(view, before.from, before.to));
         }
-        TraceMarker("selected %d clicks %d..%d", m.clicks, int(view->selection.from), int(view->selection.to));
+        TraceMarker("selected %d clicks %d..%d", m.clicks, int(view->selection.from),
+                    int(view->selection.to));
         return;
     }
     if (shift && HasSelection(view) && m.anchor >= 0) {
@@ -320,9 +321,8 @@ void SelectPaneAll(ReaderWindow& reader) {
     ClearOthers(reader, view);
     if (SelectAll(view)) {
         RecordText r{};
-        reader.mouse.anchor = RecordHolding(view->text, view->selection.from, &r)
-                                  ? ReadingPlace(r, view->selection.from)
-                                  : -1;
+        reader.mouse.anchor =
+            RecordHolding(view->text, view->selection.from, &r) ? ReadingPlace(r, view->selection.from) : -1;
         RepaintPanes(reader, PaneCode(reader, view));
     }
 }

@@ -175,7 +175,8 @@ void DrawPanes(ReaderWindow& reader, HDC canvas, uint32_t flags, const PaintArea
 void BlitPainted(ReaderWindow& reader, HDC target, uint32_t flags, const PaintAreas& areas) {
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     if (!region) return;
-    if (flags & kPaintClearClient) JoinArea(region, RECT{0, areas.top, areas.client.right, areas.client.bottom});
+    if (flags & kPaintClearClient)
+        JoinArea(region, RECT{0, areas.top, areas.client.right, areas.client.bottom});
     if (flags & kPaintUpper) JoinArea(region, areas.upper);
     if (flags & kPaintLower) JoinArea(region, areas.lower);
     SubtractChildren(reader.mainWindow, region);
@@ -387,7 +388,8 @@ void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height) {
         lower->top = split.lowerTop;
         ResizeTextView(lower, split.lowerWidth, split.lowerHeight);
     }
-    MoveBar(UpperBar(reader), split.upperBar.x, split.upperBar.y, split.upperBar.width, split.upperBar.height);
+    MoveBar(UpperBar(reader), split.upperBar.x, split.upperBar.y, split.upperBar.width,
+            split.upperBar.height);
     MoveBar(LowerBar(reader), split.lowerBarX, split.lowerBarY, split.lowerBarWidth,
             LowerBarHeight(lower ? lower->height : 0, g));
     ShowLowerPane(reader, !split.lowerHidden);
@@ -532,7 +534,8 @@ void RepaintPaneBand(ReaderWindow& reader, TextView* view, const Rect& band) {
     if (region) {
         SubtractChildren(window, region);
         ExtSelectClipRgn(dc, region, RGN_AND);
-        BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, canvas, box.left, box.top, SRCCOPY);
+        BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, canvas, box.left, box.top,
+               SRCCOPY);
         SelectClipRgn(dc, nullptr);
         DeleteObject(region);
     }
