@@ -175,8 +175,7 @@ void DrawPanes(ReaderWindow& reader, HDC canvas, uint32_t flags, const PaintArea
 void BlitPainted(ReaderWindow& reader, HDC target, uint32_t flags, const PaintAreas& areas) {
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     if (!region) return;
-    if (flags & kPaintClearClient)
-        JoinArea(region, RECT{0, areas.top, areas.client.right, areas.client.bottom});
+    if (flags & kPaintClearClient) JoinArea(region, RECT{0, areas.top, areas.client.right, areas.client.bottom});
     if (flags & kPaintUpper) JoinArea(region, areas.upper);
     if (flags & kPaintLower) JoinArea(region, areas.lower);
     SubtractChildren(reader.mainWindow, region);
@@ -388,8 +387,7 @@ void SplitPanes(ReaderWindow& reader, int32_t* width, int32_t* height) {
         lower->top = split.lowerTop;
         ResizeTextView(lower, split.lowerWidth, split.lowerHeight);
     }
-    MoveBar(UpperBar(reader), split.upperBar.x, split.upperBar.y, split.upperBar.width,
-            split.upperBar.height);
+    MoveBar(UpperBar(reader), split.upperBar.x, split.upperBar.y, split.upperBar.width, split.upperBar.height);
     MoveBar(LowerBar(reader), split.lowerBarX, split.lowerBarY, split.lowerBarWidth,
             LowerBarHeight(lower ? lower->height : 0, g));
     ShowLowerPane(reader, !split.lowerHidden);

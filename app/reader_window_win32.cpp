@@ -5,19 +5,19 @@
 #include <initializer_list>
 
 #include "app/export_commands_win32.h"
-#include "app/find_all_win32.h"
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/pane_mouse_win32.h"
 #include "app/panes_win32.h"
+#include "app/find_all_win32.h"
 #include "app/reader_search_win32.h"
 #include "app/trace_win32.h"
-#include "base/alloc.h"
 #include "dialogs/about_dialog_win32.h"
 #include "dialogs/font_choice.h"
 #include "dialogs/font_dialog_win32.h"
 #include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
+#include "base/alloc.h"
 #include "settings/settings_store.h"
 #include "settings/settings_win32.h"
 #include "view/line_geometry.h"
@@ -97,8 +97,9 @@ LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
     ReaderSession& s = reader.session;
     TextView* view = CurrentPaneView(s);
     int32_t rows = 0;
-    KeyAction action = KeyMove(static_cast<unsigned>(key), view ? view->paintedRows : 0,
-                               view ? view->firstRow : 0, view ? view->lastPageStart : 0, s.flags, &rows);
+    KeyAction action =
+        KeyMove(static_cast<unsigned>(key), view ? view->paintedRows : 0, view ? view->firstRow : 0,
+                view ? view->lastPageStart : 0, s.flags, &rows);
     switch (action) {
         case KeyAction::Other:
             return 1;
@@ -112,8 +113,7 @@ LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
             NextArticle(s);
             return 0;
         case KeyAction::Scroll:
-            if (view)
-                MovePane(reader, view, rows, view == s.upperView ? kRepaintUpperPane : kRepaintLowerPane);
+            if (view) MovePane(reader, view, rows, view == s.upperView ? kRepaintUpperPane : kRepaintLowerPane);
             return 0;
     }
     return 0;
@@ -136,8 +136,7 @@ LRESULT OnVScroll(ReaderWindow& reader, WPARAM wParam, LPARAM lParam) {
     if (view)
         rows = ScrollBarRows(LOWORD(wParam), HIWORD(wParam), view->paintedRows, view->firstRow,
                              view->lastPageStart);
-    if (rows != 0 && ScrollTextView(view, rows, false, true) == kScrollMovedUnpainted)
-        RepaintPanes(reader, code);
+    if (rows != 0 && ScrollTextView(view, rows, false, true) == kScrollMovedUnpainted) RepaintPanes(reader, code);
     DefWindowProcW(window, WM_VSCROLL, wParam, lParam);
     if (rows != 0) UpdateCurrentScrollBar(reader);
     return 1;

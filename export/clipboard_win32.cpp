@@ -235,10 +235,10 @@ int PutClipboardTextAndRtf(HWND owner, const char16_t* units, const char* body, 
         WriteUnicodeBlock(oldText.bytes, oldText.length, units, out);
     });
     const RtfBlockPlan plan = PlanRtfBlock(oldRtf.bytes, oldRtf.length, bodyLength);
-    HGLOBAL rtf =
-        text ? MakeBlock(plan.size,
-                         [&](uint8_t* out) { WriteRtfBlock(plan, oldRtf.bytes, body, bodyLength, out); })
-             : nullptr;
+    HGLOBAL rtf = text ? MakeBlock(plan.size, [&](uint8_t* out) {
+        WriteRtfBlock(plan, oldRtf.bytes, body, bodyLength, out);
+    })
+                       : nullptr;
     PlainFree(oldText.bytes);
     PlainFree(oldRtf.bytes);
     if (!text || !rtf) {

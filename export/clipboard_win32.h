@@ -75,10 +75,10 @@ int PutClipboardTextAndRtf(HWND owner, const char16_t* units, const char* body, 
 
 // What a copy is taken from.
 struct CopyRequest {
-    HWND owner;                  // the reader window: opens the clipboard, owns the messages
-    const uint8_t* text;         // the pane's article, or nullptr
-    size_t size;                 // its readable bytes (ArticleExtent for a view's text)
-    DisplayMode mode;            // the pane's display mode
+    HWND owner;           // the reader window: opens the clipboard, owns the messages
+    const uint8_t* text;  // the pane's article, or nullptr
+    size_t size;          // its readable bytes (ArticleExtent for a view's text)
+    DisplayMode mode;     // the pane's display mode
     bool withoutPoints = false;  // Copy Without Points: the letters alone
 };
 

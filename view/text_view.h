@@ -59,7 +59,7 @@ struct FontCacheEntry {
     // The font from before a change that could not be remade while it was
     // selected: deleted once it is not, or with the view.
     FontHandle retired;
-    uint32_t key;  // StyleFlags & 0x101F
+    uint32_t key;     // StyleFlags & 0x101F
     GlyphWidths widths;
     PointInk ink;  // vowel-point ink shifts of font, measured on first glyph drawing
 };
@@ -212,7 +212,7 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
 void DrawUnits(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y, int width,
                int height);
 // DrawUnits in opaque mode with the two colours; puts colours and mode back.
-void DrawUnitsColoured(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y,
-                       int width, int height, Colour textColour, Colour backColour);
+void DrawUnitsColoured(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y, int width, int height,
+                       Colour textColour, Colour backColour);
 // Fills (left, top)-(left + width, top + height) with a stock brush.
 void FillBox(Surface* dc, int left, int top, int width, int height, int stockBrush);
