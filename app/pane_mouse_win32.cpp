@@ -118,7 +118,7 @@ void OnPaneButtonDown(ReaderWindow& reader, int32_t x, int32_t y, bool shift) {
     if (!Alive(reader)) return;
     PaneMouse& m = reader.mouse;
     TextView* view = PaneAt(reader, x, y);
-    const DWORD now = GetMessageTime();
+    const DWORD now = GetTickCount();
     const bool again = view && view == m.view && now - m.lastPressTime <= GetDoubleClickTime() &&
                        CloseTo(x, m.lastPressX, SM_CXDOUBLECLK) && CloseTo(y, m.lastPressY, SM_CYDOUBLECLK);
     m.clicks = again ? (m.clicks % kMaxClicks) + 1 : 1;
@@ -312,6 +312,7 @@ void SelectPaneParagraph(ReaderWindow& reader) {
     if (code >= 0 && SelectParagraph(view, code)) {
         if (RecordHolding(view->text, code, &r)) m.anchor = ReadingPlace(r, view->selection.from);
         RepaintPanes(reader, PaneCode(reader, view));
+        TraceMarker("selection %d..%d", int(view->selection.from), int(view->selection.to));
     }
 }
 

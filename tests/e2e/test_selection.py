@@ -6,7 +6,8 @@
   comes out of LibreOffice as the same letters, right to left;
 - the selection is drawn on the lines it covers (a screenshot is kept);
 - Copy Without Points (Ctrl+Shift+C) gives the same letters and no point;
-- a right click opens the pane menu and turns no page;
+- a right click opens the pane menu and turns no page; Shift+F10 and the
+  menu key open it too;
 - a double click selects a word and turns no page;
 - a plain click, with click-to-scroll on, still turns a page.
 
@@ -136,6 +137,7 @@ def body(h):
     res.check("Ctrl+C copies", m is not None and m.startswith("kelvar: copied 0 "), repr(m))
     text = clipboard_text()
     pieces = re.split(r"\r?\n", text or "")
+    where = -1
     res.check("the plain text is two paragraphs", len(pieces) == 2, repr(pieces[:3]))
     if len(pieces) == 2:
         got1, got2 = nfd(pieces[0]), nfd(pieces[1])
@@ -166,6 +168,21 @@ def body(h):
     res.check("no point, dagesh or dot is left", plain and not marks, "%d marks" % len(marks))
     res.check("and every letter is", k.hebrew_letters(plain) == k.hebrew_letters(text or ""))
 
+    # Select Paragraph from the menu a right click opens, then Copy.
+    s = r.mark()
+    r.click(end[0], end[1], button=3)
+    if r.wait_marker("kelvar: pane menu", since=s, timeout=5):
+        time.sleep(0.3)
+        r.keys("p")
+        m = r.wait_marker("kelvar: selection ", since=s, timeout=5)
+        res.check("Select Paragraph on the pane menu selects", m is not None, repr(m))
+        s = r.mark()
+        r.keys("ctrl+c")
+        r.wait_marker("kelvar: copied", since=s, timeout=10)
+        whole = nfd(clipboard_text() or "")
+        res.check("and Copy takes that paragraph whole", whole in texts and texts.index(whole) == where + 1,
+                  repr(whole[:30]))
+
     # A right click: the pane menu, and no page turned.
     before = r.shot()
     s = r.mark()
@@ -179,6 +196,14 @@ def body(h):
     k.screenshot_root_crop(g[0], g[1], g[2], g[3], os.path.join(h.out_dir, "sel-2-menu.png"))
     r.keys("Escape")
     time.sleep(0.3)
+    for key in ("shift+F10", "Menu"):
+        s = r.mark()
+        r.keys(key)
+        m = r.wait_marker("kelvar: pane menu", since=s, timeout=5)
+        res.check("%s opens the pane menu" % key, m is not None, repr(m))
+        time.sleep(0.3)
+        r.keys("Escape")
+        time.sleep(0.3)
     r.keys("Escape")
     s = r.mark()
     time.sleep(1.0)
