@@ -500,6 +500,48 @@ void RepaintPanes(ReaderWindow& reader, uint32_t flags) {
     UpdateBothScrollBars(reader);
 }
 
+void RepaintPaneBand(ReaderWindow& reader, TextView* view, const Rect& band) {
+    HWND window = reader.mainWindow;
+    if (!window || !Alive(reader) || !view || band.bottom <= band.top || band.right <= band.left) return;
+    const bool lower = view == reader.session.lowerView;
+    const double started = TraceClock();
+    const PaintAreas areas = AreasOf(reader);
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    if (!EnsurePaneBuffer(reader, areas.client.right, areas.client.bottom)) {
+        ReleaseDC(window, dc);
+        RepaintPanes(reader, lower ? kRepaintLowerPane : kRepaintUpperPane);
+        return;
+    }
+    // Only the band is drawn again, on its pane's own background, and only
+    // it goes to the window.
+    HDC canvas = reader.paneBuffer.dc;
+    const int saved = SaveDC(canvas);
+    IntersectClipRect(canvas, band.left, band.top, band.right, band.bottom);
+    const RECT box{band.left, band.top, band.right, band.bottom};
+    HBRUSH fill = lower ? CreateSolidBrush(kLowerFill) : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    FillRect(canvas, &box, fill ? fill : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (lower && fill) DeleteObject(fill);
+    {
+        GdiSurface surface(canvas);
+        if (lower) surface.SetBackMode(kBkTransparent);
+        PaintTextViewOn(view, &surface, false);
+    }
+    RestoreDC(canvas, saved);
+    HRGN region = CreateRectRgnIndirect(&box);
+    if (region) {
+        SubtractChildren(window, region);
+        ExtSelectClipRgn(dc, region, RGN_AND);
+        BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, canvas, box.left, box.top,
+               SRCCOPY);
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(region);
+    }
+    ReleaseDC(window, dc);
+    const double ended = TraceClock();
+    TraceMarker("clock selection painted %.3f %.3f", ended, ended - started);
+}
+
 void UpdateScrollBar(ReaderWindow& reader, HWND bar, const TextView* view) {
     if (!Alive(reader) || !bar || !view || !ScrollBarsFollow(reader.session.flags)) return;
     SCROLLINFO info{};

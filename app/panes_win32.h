@@ -21,6 +21,9 @@ void PaintPanes(ReaderWindow& reader, HDC dc, uint32_t flags);
 // The band, the lower fill and the lower pane on dc, the pane through surface (over dc).
 void PaintLowerSection(ReaderWindow& reader, HDC dc, Surface* surface);
 void RepaintPanes(ReaderWindow& reader, uint32_t flags);
+// Draws the band (window coordinates) of view's pane again off screen and puts
+// only it on the window: a selection that changed while dragging.
+void RepaintPaneBand(ReaderWindow& reader, TextView* view, const Rect& band);
 // WM_ERASEBKGND: erases only what no paint covers (above the panes' area,
 // outside the children); false when the platform's own erase should run.
 bool ErasePaneBackground(ReaderWindow& reader, HDC dc);

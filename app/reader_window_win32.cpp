@@ -1,10 +1,13 @@
 #include "app/reader_window_win32.h"
 
+#include <windowsx.h>
+
 #include <initializer_list>
 
 #include "app/export_commands_win32.h"
 #include "app/navigation.h"
 #include "app/pane_layout.h"
+#include "app/pane_mouse_win32.h"
 #include "app/panes_win32.h"
 #include "app/find_all_win32.h"
 #include "app/reader_search_win32.h"
@@ -83,6 +86,14 @@ void MovePane(ReaderWindow& reader, TextView* view, int32_t rows, uint32_t code)
 
 LRESULT OnKeyDown(ReaderWindow& reader, WPARAM key) {
     if (ZoomKey(reader, key)) return 0;
+    if (key == VK_ESCAPE) {
+        ClearPaneSelections(reader);
+        return 0;
+    }
+    if (key == VK_APPS) {
+        ShowPaneMenu(reader, 0, 0, true);
+        return 0;
+    }
     ReaderSession& s = reader.session;
     TextView* view = CurrentPaneView(s);
     int32_t rows = 0;
@@ -359,6 +370,15 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
         case IDM_APPEND:
             CopyCurrentPane(reader, command == IDM_APPEND);
             break;
+        case IDM_COPY_WITHOUT_POINTS:
+            CopyCurrentPane(reader, false, true);
+            break;
+        case IDM_SELECT_PARAGRAPH:
+            SelectPaneParagraph(reader);
+            break;
+        case IDM_SELECT_ALL:
+            SelectPaneAll(reader);
+            break;
         case IDM_PRINT:
             PrintCurrentPane(reader);
             break;
@@ -402,6 +422,7 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
         case WM_CREATE:
             CreateToolbarAndPanes(*reader, window);
+            ApplySelectionColours(*reader);
             SyncReverseCheck(*reader, kMenuCheckSet);
             SyncBookmarkCheck(*reader, kMenuCheckSet);
             // From now on there is something to save: an abort before this
@@ -463,8 +484,36 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_VSCROLL:
             return OnVScroll(*reader, wParam, lParam);
         case WM_LBUTTONDOWN:
-            HandleClick(*reader, LOWORD(lParam), HIWORD(lParam));
+            OnPaneButtonDown(*reader, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (wParam & MK_SHIFT) != 0);
             return 0;
+        case WM_MOUSEMOVE:
+            OnPaneMouseMove(*reader, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        case WM_LBUTTONUP:
+            OnPaneButtonUp(*reader, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lParam) != window) OnPaneCaptureLost(*reader);
+            return 0;
+        case WM_TIMER:
+            if (OnPaneTimer(*reader, wParam)) return 0;
+            break;
+        case WM_RBUTTONDOWN:
+            OnPaneRightButton(*reader, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        case WM_CONTEXTMENU:
+            // The keys open it themselves (below), at the current pane.
+            if (lParam != -1) ShowPaneMenu(*reader, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false);
+            return 0;
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)) {
+                ShowPaneMenu(*reader, 0, 0, true);
+                return 0;
+            }
+            break;
+        case WM_SYSCOLORCHANGE:
+            ApplySelectionColours(*reader);
+            break;
         case WM_MOUSEWHEEL:
             OnMouseWheel(*reader, wParam, lParam);
             return 0;

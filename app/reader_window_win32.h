@@ -12,6 +12,7 @@
 #include "app/pane_buffer_win32.h"
 #include "base/product.h"
 #include "app/pane_layout.h"
+#include "app/pane_mouse.h"
 #include "app/reader_session.h"
 #include "export/print_win32.h"
 #include "view/gdi_surface_win32.h"
@@ -52,6 +53,7 @@ struct ReaderWindow {
     int commandDepth = 0;
     bool closePending = false;
     bool painted = false;  // the panes were painted once
+    PaneMouse mouse = NoPaneMouse();  // presses, drags and clicks in the panes
     ReaderSession session{};
 };
 

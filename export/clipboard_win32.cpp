@@ -6,6 +6,7 @@
 #include "base/message.h"
 #include "export/clipboard_text.h"
 #include "export/rtf_writer.h"
+#include "export/selection_text.h"
 
 namespace {
 
@@ -128,6 +129,24 @@ int SetBlock(HWND owner, UINT format, HGLOBAL block) {
     return kCopyDone;
 }
 
+// Empties the clipboard and hands it both blocks at once, so a plain-text
+// target and a word processor each find theirs; a block it does not take is
+// freed.
+int SetBlocks(HWND owner, HGLOBAL text, UINT rtfFormat, HGLOBAL rtf) {
+    if (!OpenClipboardSoon(owner)) {
+        GlobalFree(text);
+        GlobalFree(rtf);
+        return kCopyNotOpened;
+    }
+    EmptyClipboard();
+    const bool textSet = SetData(CF_UNICODETEXT, text) != nullptr;
+    const bool rtfSet = SetData(rtfFormat, rtf) != nullptr;
+    CloseClipboard();
+    if (!textSet) GlobalFree(text);
+    if (!rtfSet) GlobalFree(rtf);
+    return textSet && rtfSet ? kCopyDone : kCopyNotSet;
+}
+
 }  // namespace
 
 ClipboardCalls SetClipboardCalls(const ClipboardCalls& calls) {
@@ -199,6 +218,54 @@ int PutClipboardRtf(HWND owner, const char16_t* units, bool append) {
     return SetBlock(owner, format, block);
 }
 
+int PutClipboardTextAndRtf(HWND owner, const char16_t* units, const char* body, uint32_t bodyLength,
+                           bool append) {
+    const UINT format = RegisterClipboardFormatW(kRtfFormatName);
+    if (!format || !units || !body) return format ? kCopyNoMemory : kCopyNotSet;
+    ClipboardCopy oldText{kReadNoData, nullptr, 0};
+    ClipboardCopy oldRtf{kReadNoData, nullptr, 0};
+    int failure = kCopyDone;
+    if (append && !OldContents(owner, CF_UNICODETEXT, &oldText, &failure)) return failure;
+    if (append && !OldContents(owner, format, &oldRtf, &failure)) {
+        PlainFree(oldText.bytes);
+        return failure;
+    }
+    // Both extend what was there: another program's plain text stays in front.
+    HGLOBAL text = MakeBlock(UnicodeBlockSize(oldText.length, units), [&](uint8_t* out) {
+        WriteUnicodeBlock(oldText.bytes, oldText.length, units, out);
+    });
+    const RtfBlockPlan plan = PlanRtfBlock(oldRtf.bytes, oldRtf.length, bodyLength);
+    HGLOBAL rtf = text ? MakeBlock(plan.size, [&](uint8_t* out) {
+        WriteRtfBlock(plan, oldRtf.bytes, body, bodyLength, out);
+    })
+                       : nullptr;
+    PlainFree(oldText.bytes);
+    PlainFree(oldRtf.bytes);
+    if (!text || !rtf) {
+        if (text) GlobalFree(text);
+        return kCopyNoMemory;
+    }
+    return SetBlocks(owner, text, format, rtf);
+}
+
+int CopyUnits(const UnitsCopy& request, bool append) {
+    if (!request.units) return kCopyNothing;
+    int result = kCopyNoMemory;
+    if (!ClipboardIsUnicode(request.mode)) {
+        result = PutClipboardText(request.owner, request.units, append);
+    } else if (request.rtfBody) {
+        result =
+            PutClipboardTextAndRtf(request.owner, request.units, request.rtfBody, request.rtfLength, append);
+    } else {
+        uint32_t length = 0;
+        char* body = RtfBody(request.units, &length);
+        if (body) result = PutClipboardTextAndRtf(request.owner, request.units, body, length, append);
+        PlainFree(body);
+    }
+    if (const char16_t* text = CopyFailureText(result, append)) Tell(request.owner, text);
+    return result;
+}
+
 int CopyPane(const CopyRequest& request, bool append) {
     if (!request.text) return kCopyNothing;
     const uint32_t bytes = PlainTextSize(request.text, request.size);
@@ -208,10 +275,19 @@ int CopyPane(const CopyRequest& request, bool append) {
     int result = kCopyOverflow;
     switch (RenderPlainText(request.text, request.size, ClipboardRenderMode(request.mode), buffer, bytes,
                             request.owner)) {
-        case kRenderDone:
-            result = ClipboardIsUnicode(request.mode) ? PutClipboardRtf(request.owner, buffer, append)
-                                                      : PutClipboardText(request.owner, buffer, append);
+        case kRenderDone: {
+            if (request.withoutPoints) StripPoints(buffer, UnitLength(buffer));
+            uint32_t length = 0;
+            char* body = ClipboardIsUnicode(request.mode) ? RtfBody(buffer, &length) : nullptr;
+            if (!ClipboardIsUnicode(request.mode))
+                result = PutClipboardText(request.owner, buffer, append);
+            else if (body)
+                result = PutClipboardTextAndRtf(request.owner, buffer, body, length, append);
+            else
+                result = kCopyNoMemory;
+            PlainFree(body);
             break;
+        }
         case kRenderNoMemory:
             result = kCopyNoMemory;
             break;

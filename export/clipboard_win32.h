@@ -67,16 +67,36 @@ int PutClipboardText(HWND owner, const char16_t* units, bool append);
 // the separator row when appending.
 int PutClipboardRtf(HWND owner, const char16_t* units, bool append);
 
+// CF_UNICODETEXT and "Rich Text Format" (the body continued in a document)
+// in one opening of the clipboard; appending extends both, each after what
+// that format held, another program's plain text included.
+int PutClipboardTextAndRtf(HWND owner, const char16_t* units, const char* body, uint32_t bodyLength,
+                           bool append);
+
 // What a copy is taken from.
 struct CopyRequest {
     HWND owner;           // the reader window: opens the clipboard, owns the messages
     const uint8_t* text;  // the pane's article, or nullptr
     size_t size;          // its readable bytes (ArticleExtent for a view's text)
     DisplayMode mode;     // the pane's display mode
+    bool withoutPoints = false;  // Copy Without Points: the letters alone
 };
 
+// Text rendered already (a selection): the units alone in legacy modes; in
+// Unicode mode the units and the RTF body (RtfBody's of the units when null).
+struct UnitsCopy {
+    HWND owner;
+    const char16_t* units;
+    const char* rtfBody;
+    uint32_t rtfLength;
+    DisplayMode mode;
+};
+// Copy or Append of such text; failures are told as CopyPane tells them.
+int CopyUnits(const UnitsCopy& request, bool append);
+
 // The Copy (append false) and Append to ClipBoard (append true) commands:
-// renders the article and puts it out as text or RTF by the mode. The new
+// renders the article and puts it out as text (legacy modes) or as text and
+// RTF (Unicode mode). The new
 // block is complete before the clipboard is opened, so a failure leaves the
 // old contents in place (except a refused block, after the clipboard was
 // emptied). Every failure but a missing text is told to the user, so an

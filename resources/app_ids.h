@@ -22,6 +22,12 @@
 #define IDM_PRINT 40008
 #define IDM_APPEND 40009
 #define IDM_FIND_ALL 40010
+#define IDM_COPY_WITHOUT_POINTS 40011
+#define IDM_SELECT_PARAGRAPH 40012
+#define IDM_SELECT_ALL 40013
+
+// The menu a right click in a pane opens.
+#define IDR_PANE_MENU 104
 
 // Bottom menu: 400 + the lower-pane fraction code.
 #define IDM_BOTTOM_BASE 400

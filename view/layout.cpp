@@ -333,6 +333,9 @@ int LayoutText(TextView* view, uint8_t* text, bool release) {
     if (text && (text[0] == 0 || (!IsRuleRecord(text[0]) && text[2] == 0))) return kLayoutBadData;
     view->hitStart = 0;
     view->hitEnd = 0;
+    // A selection belongs to the article it was made in; a new layout of the
+    // same text keeps it.
+    if (text != view->text) view->selection.from = view->selection.to = 0;
     view->rowCount = 0;
     view->lastPageStart = 0;
     if (!text) {

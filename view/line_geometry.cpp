@@ -9,30 +9,6 @@ bool HasLines(const TextView* view) {
     return view && view->lines;
 }
 
-// Selects a line's style for its glyph table and puts the font back after.
-class LineStyle {
-public:
-    explicit LineStyle(TextView* view) : view_(view) {}
-    LineStyle(const LineStyle&) = delete;
-    LineStyle& operator=(const LineStyle&) = delete;
-    ~LineStyle() {
-        if (selected_ && previous_) view_->dc->SelectFontHandle(previous_);
-    }
-    void Use(const LineEntry& line) {
-        if (selected_ && (line.flags & kRecordStyleMask) == (style_ & kRecordStyleMask)) return;
-        FontHandle previous = SelectStyle(view_, line.flags);
-        if (!selected_) previous_ = previous;
-        selected_ = true;
-        style_ = line.flags;
-    }
-
-private:
-    TextView* view_;
-    FontHandle previous_ = nullptr;
-    bool selected_ = false;
-    uint32_t style_ = 0;
-};
-
 // The code of codes[0, count) under x, the run's right end at right: -1 when
 // none is. Codes are placed from the right end leftward, as the glyph
 // painter puts them down; zero-width codes go with their letter.

@@ -7,6 +7,30 @@
 
 #include "view/text_view.h"
 
+// Selects a line's style for its glyph table and puts the font back after.
+class LineStyle {
+public:
+    explicit LineStyle(TextView* view) : view_(view) {}
+    LineStyle(const LineStyle&) = delete;
+    LineStyle& operator=(const LineStyle&) = delete;
+    ~LineStyle() {
+        if (selected_ && previous_) view_->dc->SelectFontHandle(previous_);
+    }
+    void Use(const LineEntry& line) {
+        if (selected_ && (line.flags & kRecordStyleMask) == (style_ & kRecordStyleMask)) return;
+        FontHandle previous = SelectStyle(view_, line.flags);
+        if (!selected_) previous_ = previous;
+        selected_ = true;
+        style_ = line.flags;
+    }
+
+private:
+    TextView* view_;
+    FontHandle previous_ = nullptr;
+    bool selected_ = false;
+    uint32_t style_ = 0;
+};
+
 // The codes a line draws: its counted codes, and its label (labelCount 0
 // without one).
 struct LineParts {

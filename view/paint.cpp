@@ -5,6 +5,7 @@
 
 #include "store/char_code.h"
 #include "view/line_geometry.h"
+#include "view/selection.h"
 #include "view/text_view.h"
 
 namespace {
@@ -280,6 +281,8 @@ int PaintTextViewOn(TextView* view, Surface* surface, bool clearBackground) {
     LentSurface lent(view, surface);
     PullTopRowIn(view);
     PaintLines(view, ShownLines(view), clearBackground);
+    // The hit's yellow goes over the selection, so both stay told apart.
+    PaintSelection(view);
     if (view->hitStart != 0 || view->hitEnd != 0) return PaintHighlight(view);
     return 0;
 }

@@ -42,6 +42,8 @@ TextView* CreateTextView(Surface* dc, const Rect* rect, const FontRecord& font, 
     if (!view) return nullptr;
     std::memset(view, 0, sizeof(TextView));
     view->dc = dc;
+    view->selection.text = kSelectionTextDefault;
+    view->selection.back = kSelectionBackDefault;
     view->font = font;
     view->font.faceName[31] = 0;
     if (rect) {

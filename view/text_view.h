@@ -75,6 +75,17 @@ struct LineEntry {
     uint8_t flags;        // record flags; 0x80 only on a paragraph's last line; 0 = terminator
 };
 
+// A selected passage: reading places [from, to) (view/selection.h says what
+// a place is), none when they are equal, and the colours it is painted in.
+struct ViewSelection {
+    int32_t from;
+    int32_t to;
+    Colour text;
+    Colour back;
+};
+constexpr Colour kSelectionTextDefault = kColourWhite;
+constexpr Colour kSelectionBackDefault = 0x800000;  // navy, until the system's colours are given
+
 struct TextView {
     LineEntry* lines;           // capacity + 1 entries, ended by an all-zero entry; owned
     Surface* dc;                // never released by the view
@@ -96,6 +107,7 @@ struct TextView {
     uint16_t lastPageStart;
     uint16_t hitStart;
     uint16_t hitEnd;
+    ViewSelection selection;  // the passage selected in this pane (view/selection.h)
 };
 
 // round(a * b / c) as the Win32 MulDiv does it (halves away from zero); -1

@@ -6,12 +6,14 @@
 
 #include <vector>
 
+#include "base/alloc.h"
 #include "bench_support.h"
 #include "export/clipboard_text.h"
 #include "export/print_layout.h"
 #include "export/rtf_writer.h"
-#include "base/alloc.h"
+#include "export/selection_text.h"
 #include "store/article_records.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -114,6 +116,49 @@ void BM_PrintPagination(benchmark::State& state) {
 
 }  // namespace
 
+// What Copy makes of a whole article today (the plain text, then the RTF
+// body from it), and of the same article selected whole (its text and RTF
+// body), in articles per second: the two should cost about the same.
+void BM_CopyArticleRendering(benchmark::State& state) {
+    Article article;
+    if (!Load(state, &article)) return;
+    for (auto _ : state) {
+        const uint32_t bytes = PlainTextSize(article.text, article.size);
+        auto* buffer = static_cast<char16_t*>(PlainAlloc(bytes));
+        RenderPlainText(article.text, article.size, ClipboardRenderMode(kUnicodePane), buffer, bytes,
+                        nullptr);
+        uint32_t length = 0;
+        char* body = RtfBody(buffer, &length);
+        benchmark::DoNotOptimize(body);
+        PlainFree(body);
+        PlainFree(buffer);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CopyWholeSelection(benchmark::State& state) {
+    Article article;
+    if (!Load(state, &article)) return;
+    int32_t position = 0, from = -1, to = 0;
+    RecordText r{};
+    while (NextRecordText(article.text, &position, &r)) {
+        if (from < 0) from = r.start;
+        to = r.start + r.length;
+    }
+    for (auto _ : state) {
+        uint32_t count = 0;
+        char16_t* units = SelectionText(article.text, from, to, kUnicodePane, &count);
+        uint32_t length = 0;
+        char* body = SelectionRtfBody(units, &length);
+        benchmark::DoNotOptimize(body);
+        PlainFree(body);
+        PlainFree(units);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_RenderPlainText)->Arg(608);
+BENCHMARK(BM_CopyArticleRendering)->Arg(608);
+BENCHMARK(BM_CopyWholeSelection)->Arg(608);
 BENCHMARK(BM_RtfBody)->Arg(608);
 BENCHMARK(BM_PrintPagination)->Arg(608);

@@ -119,7 +119,9 @@ def body(h):
     if not rtf:
         return
     text = k.xclip_target("UTF8_STRING")
-    res.check("no plain text goes out in Unicode mode", not text, repr(text[:40] if text else text))
+    res.check("the chapter goes out as plain text too, in reading order",
+              text is not None and k.hebrew_letters(text.decode("utf-8", "replace")) == want7,
+              repr(text[:40] if text else text))
     pdf = convert(h, rtf, "copy")
     res.check("LibreOffice converts the clipboard's RTF", pdf is not None)
     if not pdf:

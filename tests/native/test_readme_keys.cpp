@@ -350,12 +350,16 @@ void AddPaneKeys(ReaderKeys* out) {
     }
 }
 
-// The keys the window procedure takes before KeyMove (ZoomKey) and F1
-// (WM_HELP): in the Win32 code, not in the resources.
+// The keys the window procedure takes before KeyMove (ZoomKey, Esc, the
+// menu keys) and F1 (WM_HELP): in the Win32 code, not in the resources.
 void AddWindowKeys(ReaderKeys* out) {
     for (const char* zoom : {"Ctrl+=", "Ctrl++", "Ctrl+-", "Ctrl+0"})
         out->keys.push_back({zoom, 0, "ZoomKey"});
     out->keys.push_back({"F1", IDM_ABOUT, "WM_HELP"});
+    // A selection's keys (app/reader_window_win32.cpp).
+    out->keys.push_back({"Esc", 0, "OnKeyDown"});
+    out->keys.push_back({"Shift+F10", 0, "WM_SYSKEYDOWN"});
+    out->keys.push_back({"Menu key", 0, "OnKeyDown"});
 }
 
 ReaderKeys TheReader() {

@@ -14,6 +14,7 @@
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/find_all_win32.h"
+#include "app/pane_mouse_win32.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
 #include "index/section_dialog_win32.h"
@@ -27,6 +28,7 @@
 #include "base/site.h"
 #include "base/message.h"
 #include "view/line_geometry.h"
+#include "view/selection.h"
 #include "view/text_view.h"
 #include "view/wheel_steps_win32.h"
 
@@ -222,7 +224,17 @@ protected:
         ClientToScreen(window_, &p);
         SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(p.x, p.y));
     }
-    void Click(int x, int y) { SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+    // A click: press and release, then the page turn it waits to make once no
+    // second click came, run at once; the next click is no double click.
+    void Click(int x, int y) {
+        Press(x, y);
+        Release(x, y);
+        SendMessageW(window_, WM_TIMER, kClickTurnTimer, 0);
+        g_reader.mouse.lastPressTime = GetTickCount() - 10 * GetDoubleClickTime();
+    }
+    void Press(int x, int y) { SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+    void Release(int x, int y) { SendMessageW(window_, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
+    void Move(int x, int y) { SendMessageW(window_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
     COLORREF Pixel(int x, int y) {
         HDC dc = GetDC(window_);
         COLORREF c = GetPixel(dc, x, y);
@@ -249,6 +261,7 @@ TEST_F(AppWindow, MenuIsAsTabled) {
          {L"Re&verse", 122},
          {nullptr, 0},
          {L"&Copy\bCtrl+C", 40007},
+         {L"Copy &Without Points\bCtrl+Shift+C", 40011},
          {L"&Append to ClipBoard\bCtrl+E", 40009},
          {L"&Print\bCtrl+P", 40008},
          {L"E&xit\bCtrl+Q", 40005}},
@@ -292,6 +305,20 @@ TEST_F(AppWindow, MenuIsAsTabled) {
     DestroyMenu(bar);
 }
 
+// The pane menu a right click opens.
+TEST_F(AppWindow, PaneMenuIsAsTabled) {
+    HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_PANE_MENU));
+    ASSERT_NE(bar, nullptr);
+    HMENU popup = GetSubMenu(bar, 0);
+    ASSERT_NE(popup, nullptr);
+    const UINT want[] = {IDM_COPY, IDM_COPY_WITHOUT_POINTS, 0, IDM_SELECT_PARAGRAPH, IDM_SELECT_ALL, 0,
+                         IDM_BOOKMARK, IDM_PRINT};
+    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(sizeof want / sizeof want[0]));
+    for (int i = 0; i < GetMenuItemCount(popup); ++i)
+        EXPECT_EQ(GetMenuItemID(popup, i), want[i]) << i;  // a separator has id 0
+    DestroyMenu(bar);
+}
+
 TEST_F(AppWindow, AcceleratorTable) {
     HACCEL table = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_READER_ACCEL));
     ASSERT_NE(table, nullptr);
@@ -303,10 +330,10 @@ TEST_F(AppWindow, AcceleratorTable) {
         WORD cmd;
     } want[] = {
         {FCONTROL, 'F', 40006}, {FALT, VK_F3, 116},     {0, VK_F3, 117},      {FCONTROL, 'P', 40008},
-        {FCONTROL, 'C', 40007}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119}, {FCONTROL, 'Q', 40005},
+        {FCONTROL, 'C', 40007}, {FCONTROL | FSHIFT, 'C', 40011}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119}, {FCONTROL, 'Q', 40005},
         {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},  {FSHIFT, VK_F3, 40010},
     };
-    ASSERT_EQ(n, 12);
+    ASSERT_EQ(n, 13);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(entries[i].fVirt & ~0x80, FVIRTKEY | FNOINVERT | want[i].mods) << i;
         EXPECT_EQ(entries[i].key, want[i].key) << i;
@@ -784,6 +811,44 @@ TEST_F(AppWindow, ClicksScrollAndMakePanesCurrent) {
     g_reader.session.flags |= kFlagClickScroll;
     Click(lower()->left + 5, lower()->top + lower()->height + 2);
     EXPECT_EQ(g_reader.session.currentView, upper());
+}
+
+// A drag selects and turns no page; a double click selects a word and its
+// first click's page turn is dropped; a right click turns none; Esc clears.
+TEST_F(AppWindow, SelectingTurnsNoPage) {
+    ASSERT_NE(Open(500, 300), nullptr);
+    TextView* u = upper();
+    const int x = u->left + u->width - 4, y = u->top + u->height / 2;
+    Press(x, y);
+    Move(x - 40, y + 30);
+    Move(u->left + 4, y + 30);
+    Release(u->left + 4, y + 30);
+    SendMessageW(window_, WM_TIMER, kClickTurnTimer, 0);
+    EXPECT_TRUE(HasSelection(u));
+    EXPECT_EQ(u->firstRow, 0);
+    HandleCommand(g_reader, IDM_SELECT_ALL);
+    EXPECT_TRUE(HasSelection(u));
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(HasSelection(u));
+    g_reader.mouse.lastPressTime = GetTickCount() - 10 * GetDoubleClickTime();
+    // Two presses at one place within the double-click time.
+    Press(x, y);
+    Release(x, y);
+    EXPECT_TRUE(g_reader.mouse.turnPending);
+    Press(x, y);
+    Release(x, y);
+    EXPECT_FALSE(g_reader.mouse.turnPending);
+    SendMessageW(window_, WM_TIMER, kClickTurnTimer, 0);
+    EXPECT_EQ(u->firstRow, 0);
+    g_reader.mouse.lastPressTime = GetTickCount() - 10 * GetDoubleClickTime();
+    // (Its release would open the pane menu, whose loop waits for the user.)
+    SendMessageW(window_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, u->top + u->height - 3));
+    EXPECT_EQ(u->firstRow, 0);
+    // A selection in one pane clears the other's.
+    HandleCommand(g_reader, IDM_SELECT_ALL);
+    ASSERT_TRUE(HasSelection(u));
+    Click(lower()->left + 5, lower()->top + 5);
+    EXPECT_FALSE(HasSelection(u));
 }
 
 // --- commands and navigation ---

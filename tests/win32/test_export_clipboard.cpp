@@ -16,6 +16,7 @@
 #include "export/clipboard_text.h"
 #include "export/clipboard_win32.h"
 #include "export/rtf_writer.h"
+#include "export/selection_text.h"
 #include "store/article_store.h"
 
 namespace {
@@ -111,7 +112,8 @@ TEST_F(ExportClipboardWin32, CopyThenAppendInUnicodeModeMakesOneRtfDocument) {
     const std::string body1 = "\\u1489\\u1488\\par\\par\r\n\\par\\par\r\n";
     // The block is the document and its terminator, nothing after it.
     EXPECT_EQ(RawBlock(RtfFormat()), std::string(kRtfHeader) + body1 + "}\r\n" + std::string(1, '\0'));
-    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    // The plain text beside it, in reading order, for programs without RTF.
+    EXPECT_EQ(ClipboardText(), u"\u05D1\u05D0\r\n");
 
     ASSERT_EQ(Copy(Article({kGimel}), kUnicode, true), kCopyDone);
     const std::string want =
@@ -121,6 +123,33 @@ TEST_F(ExportClipboardWin32, CopyThenAppendInUnicodeModeMakesOneRtfDocument) {
     ASSERT_EQ(back.status, kReadDone);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(back.bytes), back.length), want);
     PlainFree(back.bytes);
+}
+
+// In Unicode mode an append extends the plain text too, another program's
+// included, while the RTF starts a document where there was none.
+TEST_F(ExportClipboardWin32, AnAppendKeepsAnotherProgramsPlainText) {
+    const char16_t foreign[] = u"hello";
+    PutForeign(CF_UNICODETEXT, foreign, sizeof foreign);
+    ASSERT_EQ(Copy(Article({kGimel}), kUnicode, true), kCopyDone);
+    EXPECT_EQ(ClipboardText(), u"hello\u05D2\r\n");
+    EXPECT_EQ(RawBlock(RtfFormat()).substr(0, sizeof kRtfHeader - 1), kRtfHeader);
+}
+
+// A selection's text and RTF go out together; an append extends both.
+TEST_F(ExportClipboardWin32, ASelectionGoesOutAsTextAndRtf) {
+    uint32_t length = 0;
+    char* body = SelectionRtfBody(u"\u05D0\r\n\u05D1", &length);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(CopyUnits(UnitsCopy{nullptr, u"\u05D0\r\n\u05D1", body, length, kUnicode}, false), kCopyDone);
+    PlainFree(body);
+    EXPECT_EQ(ClipboardText(), u"\u05D0\r\n\u05D1");
+    EXPECT_EQ(RawBlock(RtfFormat()),
+              std::string(kRtfHeader) + "\\u1488\\par\r\n\\u1489\\par\r\n}\r\n" + std::string(1, '\0'));
+    ASSERT_EQ(CopyUnits(UnitsCopy{nullptr, u"\u05D2", nullptr, 0, kUnicode}, true), kCopyDone);
+    EXPECT_EQ(ClipboardText(), u"\u05D0\r\n\u05D1\u05D2");
+    EXPECT_NE(RawBlock(RtfFormat()).find(kRtfSeparator), std::string::npos);
+    ASSERT_EQ(CopyUnits(UnitsCopy{nullptr, u"\u05D3", nullptr, 0, kLegacy}, false), kCopyDone);
+    EXPECT_FALSE(IsClipboardFormatAvailable(RtfFormat()));
 }
 
 TEST_F(ExportClipboardWin32, LegacyAppendsConcatenate) {
@@ -274,10 +303,10 @@ TEST_F(ExportClipboardWin32, EveryClipboardFailureIsToldAndAnAppendThatGaveUpCha
          kCopyOldUnreadable,
          u"What the clipboard holds could not be read. Nothing was appended.",
          true},
-        {"the new block cannot be locked",
+        {"the new block cannot be locked",  // after the reads of the old text and RTF
          {nullptr, nullptr, LockFailingNth, nullptr},
          0,
-         2,
+         3,
          kCopyNoMemory,
          u"There is not enough memory to append the article. The clipboard was left as it was.",
          true},
