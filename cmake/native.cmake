@@ -64,6 +64,10 @@ if(KELVAR_BUILD_CORPUS AND TARGET corpus)
     COMMENT "Listing the point clusters of the text"
     VERBATIM)
   add_custom_target(point_clusters ALL DEPENDS "${KELVAR_GEN_DIR}/point-clusters.txt")
+  # Ordered after the corpus target: otherwise the two targets' rules both
+  # regenerate the corpus at once under a parallel build, and one packs what
+  # the other is rewriting.
+  add_dependencies(point_clusters corpus)
 endif()
 
 if(KELVAR_BUILD_CORPUS AND TARGET kelvar-imgbuild)
