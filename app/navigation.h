@@ -17,7 +17,10 @@ void SetCurrentArticle(ReaderSession& session, uint16_t n);
 // The article StepArticle goes to: past 1050 wraps to 1, below 1 to 1049.
 int32_t StepTarget(int32_t current, int32_t delta);
 
-// 0 when the upper pane got its article, 1 when it could not be loaded (the
+// The pair of chapter n in both panes, at their tops, without a repaint or a
+// recorded jump: 0, or 1 when the chapter could not be loaded (nothing changed).
+int LoadArticlePair(ReaderSession& session, uint16_t n);
+// 0 when the upper pane got its article (the jump recorded), 1 when it could not be loaded (the
 // number goes back and neither pane changes).
 int GoToArticle(ReaderSession& session, uint32_t n);
 void StepArticle(ReaderSession& session, int32_t delta);

@@ -22,6 +22,9 @@
 #define IDM_PRINT 40008
 #define IDM_APPEND 40009
 #define IDM_FIND_ALL 40010
+#define IDM_FOLLOW 40011
+#define IDM_BACK 40012
+#define IDM_FORWARD 40013
 
 // Bottom menu: 400 + the lower-pane fraction code.
 #define IDM_BOTTOM_BASE 400
