@@ -91,8 +91,9 @@ void FollowBeforeRepaint(ReaderWindow& reader, uint32_t* flags) {
     const TextView* lower = r.lowerView;
     // The lower pane's middle column and top edge: where a click meets its top line.
     TraceMarker("tops %u upper %d %d %d lower %d %d %d at %d %d", static_cast<unsigned>(r.lesson),
-                static_cast<int>(upperIndex), TopLineOffset(r.upperView), static_cast<int>(TopRow(r.upperView)),
-                static_cast<int>(lowerIndex), TopLineOffset(lower), lower ? static_cast<int>(TopRow(lower)) : -1,
+                static_cast<int>(upperIndex), TopLineOffset(r.upperView),
+                static_cast<int>(TopRow(r.upperView)), static_cast<int>(lowerIndex), TopLineOffset(lower),
+                lower ? static_cast<int>(TopRow(lower)) : -1,
                 lower ? static_cast<int>(lower->left + lower->width / 2) : -1,
                 lower ? static_cast<int>(lower->top) : -1);
 }

@@ -166,6 +166,9 @@ void PlaceHit(ReaderSession& r, TextView* view, const SearchHit& hit) {
     SetHitSpan(r.upperView, 0, 0);
     SetHitSpan(r.lowerView, 0, 0);
     SetHitSpan(view, hit.start, hit.end);
+    // A hit in the commentary is that pane's own move: following leaves it
+    // there until the upper pane moves.
+    if (view == r.lowerView) r.followedParagraph = TopRecord(r.upperView, r.upperBytes, nullptr);
 }
 
 void LoadStartupPair(ReaderSession& r) {

@@ -33,7 +33,8 @@ void LoadLowerArticle(ReaderSession& session);
 // Null when the article cannot be shown.
 TextView* LoadHitPair(ReaderSession& session, const SearchHit& hit);
 // The hit's line (label included) to the top of view, or the last page, and
-// the hit highlighted there alone.
+// the hit highlighted there alone. A hit in the lower pane counts as the
+// upper pane's paragraph followed, so following leaves it in view.
 void PlaceHit(ReaderSession& session, TextView* view, const SearchHit& hit);
 // The first load, at the saved rows; called once both panes exist.
 void LoadStartupPair(ReaderSession& session);

@@ -3,7 +3,7 @@ upper pane brings up the first comment on its top paragraph (checked against
 the generator's side file of which paragraph each quoted line quotes), a click
 on a quoted line brings its paragraph to the top, Alt+Left and Alt+Right (and
 the mouse's back and forward buttons) go back and forward over an index jump
-to the same rows, and the Go menu's item turns following off, is remembered
+to the same rows (and back over a search hit), and the Go menu's item turns following off, is remembered
 across a restart and then leaves the lower pane where it was."""
 
 import os
@@ -14,7 +14,8 @@ import kelvar_e2e as k
 CHAPTER = 7
 TINT = (200, 230, 255)  # kColourMarkTint
 FOLLOW_BIT = 0x100      # Flags: set while following is off
-SEED = k.seeded_values(Lesson=CHAPTER, LastPosition=0, BottomSectionLastPosition=0)
+# Search Again looks for alef (code 0x61), found almost anywhere.
+SEED = k.seeded_values(Lesson=CHAPTER, LastPosition=0, BottomSectionLastPosition=0, SearchString=b"a\0")
 
 
 def quoted_lines(exe, commentary):
@@ -162,6 +163,21 @@ def back_and_forward(h, r, before, res):
     r.click(before.lower_x, before.lower_y + 20, 9)
     res.equal("the mouse's forward button goes forward", after(r, s, "kelvar: forward 1").rows(),
               jumped.rows())
+    # A search hit is a jump too: Search Again until one moves the panes.
+    was = jumped
+    for _ in range(12):
+        s = r.mark()
+        r.keys("F3")
+        hit = after(r, s, "kelvar: search 1")
+        if hit.rows() != was.rows():
+            break
+        was = hit
+    k.log("info: a search hit moved the panes from %r to %r" % (was, hit))
+    res.check("a search hit moved the panes", hit.rows() != was.rows())
+    s = r.mark()
+    r.keys("alt+Left")
+    res.equal("Alt+Left returns to where the search hit was found from", after(r, s, "kelvar: back 1").rows(),
+              was.rows())
 
 
 def toggle(r, want):

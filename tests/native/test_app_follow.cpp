@@ -190,6 +190,22 @@ TEST_F(AppFollow, BackAndForwardReturnToTheChapterAndRowsAJumpLeft) {
     EXPECT_TRUE(SamePlace(HerePlace(s), there));
 }
 
+TEST_F(AppFollow, AHitInTheCommentaryStaysInViewUntilTheUpperPaneMoves) {
+    // A hit deep in the next pair's commentary: the pair is loaded for it.
+    const SearchHit hit{10, true, 1500, 1504};
+    TextView* view = LoadHitPair(s, hit);
+    ASSERT_EQ(view, s.lowerView);
+    PlaceHit(s, view, hit);
+    const uint16_t row = s.lowerView->firstRow;
+    ASSERT_GT(row, 0);
+    EXPECT_FALSE(FollowUpperPane(s));
+    EXPECT_EQ(s.lowerView->firstRow, row);
+    // A hit in the chapter moves the upper pane, and the commentary follows.
+    const SearchHit upper{9, false, 1500, 1504};
+    PlaceHit(s, LoadHitPair(s, upper), upper);
+    EXPECT_TRUE(FollowUpperPane(s));
+}
+
 TEST_F(AppFollow, ThePairsLinksAreMadeAtEveryLoad) {
     ASSERT_EQ(GoToArticle(s, 9), 0);
     ASSERT_NE(s.links, nullptr);
@@ -197,7 +213,8 @@ TEST_F(AppFollow, ThePairsLinksAreMadeAtEveryLoad) {
     ASSERT_EQ(BuildCommentaryLinks(s.upperView->text, s.upperBytes, s.lowerView->text, s.lowerBytes, &fresh),
               LinkResult::kDone);
     ASSERT_EQ(s.links->links.size(), fresh.links.size());
-    for (size_t i = 0; i < fresh.links.size(); ++i) EXPECT_EQ(s.links->links[i].paragraph, fresh.links[i].paragraph);
+    for (size_t i = 0; i < fresh.links.size(); ++i)
+        EXPECT_EQ(s.links->links[i].paragraph, fresh.links[i].paragraph);
 }
 
 TEST(AppFollowRecords, RecordHoldingFindsTheRecordAndItsPlace) {
@@ -205,8 +222,8 @@ TEST(AppFollowRecords, RecordHoldingFindsTheRecordAndItsPlace) {
     const uint8_t text[] = {0xD1, 0, 'h', 0, 0xB1, 0, 'a', 'b', 0, 0x31, 0, 0, 0, 0, 0, 0};
     struct Case {
         int32_t offset, record, index;
-    } cases[] = {{0, 0, 0}, {3, 0, 0}, {4, 4, 1}, {8, 4, 1}, {9, 9, 2}, {11, 9, 2}, {12, -1, -1}, {-1, -1, -1},
-                 {400, -1, -1}};
+    } cases[] = {{0, 0, 0},  {3, 0, 0},    {4, 4, 1},    {8, 4, 1},    {9, 9, 2},
+                 {11, 9, 2}, {12, -1, -1}, {-1, -1, -1}, {400, -1, -1}};
     for (const Case& c : cases) {
         int32_t index = -1;
         EXPECT_EQ(RecordHolding(text, sizeof text, c.offset, &index), c.record) << c.offset;

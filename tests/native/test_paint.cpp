@@ -332,7 +332,8 @@ TEST_F(PaintFixture, TheMarkIsTintedUnderItsOwnColourAndTheHitOverIt) {
     bool drawnOnTint = false;
     for (size_t i = tint + 1; i < yellow; ++i) {
         const auto& c = calls[i];
-        if (c.kind != FakeSurface::CallKind::DrawGlyphs && c.kind != FakeSurface::CallKind::DrawText) continue;
+        if (c.kind != FakeSurface::CallKind::DrawGlyphs && c.kind != FakeSurface::CallKind::DrawText)
+            continue;
         drawnOnTint = true;
         EXPECT_EQ(c.textColour, kColourBlack);
     }
