@@ -8,7 +8,8 @@ import kelvar_e2e as k
 
 WHEEL_LINES = 3  # SPI_GETWHEELSCROLLLINES in a fresh prefix
 
-SEED = k.seeded_values(Lesson=7, LastPosition=0, BottomSection=12,
+# Following off (Flags bit 0x100): the panes move apart, each on its own.
+SEED = k.seeded_values(Lesson=7, LastPosition=0, BottomSection=12, Flags=0xD1140040 | 0x100,
                        BottomSectionLastPosition=0, Top=40, Left=30, Width=800, Height=600)
 
 
