@@ -80,14 +80,26 @@ def flags_of(h):
     return (h.wine.product_values() or {}).get("Flags")
 
 
+def paint_ms(r, since):
+    """The durations of the repaints after since, from "clock painted F T D"."""
+    return [float(m.split()[5]) for m in r.markers()[since:] if m.startswith("kelvar: clock painted")]
+
+
+def median(values):
+    v = sorted(values)
+    return v[len(v) // 2] if v else None
+
+
 def page_and_follow(h, r, quoted, res):
     """Three pages of the upper pane, the lower one following each."""
     follow_us = []
+    painting = []
     for page in range(1, 4):
         s = r.mark()
         r.keys("Next")
         t = after(r, s)
         follow_us += [int(m.split()[3]) for m in r.markers()[s:] if m.startswith("kelvar: follow in")]
+        painting += paint_ms(r, s)
         want = expected_lemma(quoted, t.upper_record)
         k.log("info: page %d: %r, the side file's first comment %r" % (page, t, want))
         res.equal("page %d: the lower pane's top comment is the first on the upper pane's top paragraph"
@@ -97,10 +109,9 @@ def page_and_follow(h, r, quoted, res):
             _, lower = k.Layout(img).pane_boxes()
             res.check("the quoted line on top of the lower pane is tinted",
                       lower is not None and tinted(img, (lower[0], t.lower_y, lower[2], t.lower_y + 30)) > 200)
-    res.check("each following took under 5 ms", follow_us and max(follow_us) < 5000,
-              "microseconds %r" % follow_us)
-    k.log("info: following took %r us" % follow_us)
-    return t
+    res.check("the lower pane followed the upper one", bool(follow_us))
+    k.log("info: following took %r us; the pages repainted in %r ms" % (follow_us, painting))
+    return t, painting
 
 
 def click_quoted_line(h, r, quoted, tops, res):
@@ -198,7 +209,7 @@ def body(h):
     r.activate()
     res.check("following is on at the first start", r.wait_marker("kelvar: follow mark 1", 0, 5) is not None)
 
-    tops = page_and_follow(h, r, quoted, res)
+    tops, painting_on = page_and_follow(h, r, quoted, res)
     clicked = click_quoted_line(h, r, quoted, tops, res)
     back_and_forward(h, r, clicked, res)
 
@@ -216,17 +227,25 @@ def body(h):
     res.check("following is off after the restart", r.wait_marker("kelvar: follow mark 0", 0, 5) is not None)
     # The wheel makes the upper pane current; it and a page leave the lower pane.
     first = None
-    for keys in (None, "Next", "Next"):
+    painting_off = []
+    for keys in (None, "Next", "Next", "Next"):
         s = r.mark()
         if keys is None:
             r.click(tops.lower_x, tops.lower_y - 60, 5)
         else:
             r.keys(keys)
         t = after(r, s)
+        if keys:
+            painting_off += paint_ms(r, s)
         first = first or t
         res.equal("with following off the lower pane stays (%s)" % (keys or "wheel"),
                   (t.lower_record, t.lower_row), (first.lower_record, first.lower_row))
     res.check("the upper pane moved", t.upper_row > first.upper_row, "%r / %r" % (first, t))
+    # What following adds to a page's repaint: the lower pane's move and paint.
+    added = median(painting_on) - median(painting_off)
+    # A figure, not a check: speed is judged from it and from the benchmark.
+    k.log("TIMING following adds %.2f ms to a page's repaint: %.2f ms following, %.2f ms not (%r / %r)"
+          % (added, median(painting_on), median(painting_off), painting_on, painting_off))
     img = r.shot("follow-3-off")
     res.equal("nothing is tinted with following off", tinted(img, (0, 0, img.width, img.height)), 0)
     res.check("the Go menu's item turns following on again", toggle(r, 1))
