@@ -256,7 +256,7 @@ def body(h):
         # Two notches down, Down, a notch up: a notch moves Wine's default
         # WHEEL_LINES rows.
         "Lesson": 9, "LastPosition": 1, "BottomSectionLastPosition": WHEEL_LINES + 1,
-        "Flags": 0xD1140840, "BottomSection": 14,
+        "Flags": 0xD1140840 | 0x100, "BottomSection": 14,
         "Left": geo[0], "Top": geo[1], "Width": geo[2], "Height": geo[3], "showCmd": 1,
         "FontName": SEED["FontName"], "FontSize": SEED["FontSize"], "FontAsciiBase": 1488,
     }
