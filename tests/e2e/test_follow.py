@@ -10,6 +10,7 @@ import os
 import time
 
 import kelvar_e2e as k
+from test_navigation import menu_shot
 
 CHAPTER = 7
 TINT = (200, 230, 255)  # kColourMarkTint
@@ -208,6 +209,8 @@ def body(h):
         raise k.Failed("the reader did not start")
     r.activate()
     res.check("following is on at the first start", r.wait_marker("kelvar: follow mark 1", 0, 5) is not None)
+    res.check("the Go menu opens", menu_shot(r, "alt+g", "follow-0-go-menu") is not None)
+    r.activate()
 
     tops, painting_on = page_and_follow(h, r, quoted, res)
     clicked = click_quoted_line(h, r, quoted, tops, res)
