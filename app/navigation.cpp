@@ -1,5 +1,6 @@
 #include "app/navigation.h"
 
+#include "app/follow.h"
 #include "app/pane_layout.h"
 
 #include "base/alloc.h"
@@ -21,9 +22,13 @@ void WarnResourceNotFound(void* window) {
     ShowMessage(box);
 }
 
-// Article n, or null. Numbers outside the stored range have no resource.
-uint8_t* LoadNumbered(int32_t n) {
-    return LoadArticleTelling(n);
+// Article n, or null; *bytes: what may be read of it (text and zero tail).
+// Numbers outside the stored range have no resource.
+uint8_t* LoadNumbered(int32_t n, uint32_t* bytes) {
+    uint32_t length = 0;
+    uint8_t* text = LoadArticleTelling(n, &length);
+    *bytes = text ? length + kArticleTailBytes : 0;
+    return text;
 }
 
 // Hands a freshly loaded article to a view; a layout that did not take the
@@ -45,10 +50,10 @@ void Repaint(ReaderSession& r, uint32_t flags) {
 }
 }  // namespace
 
-uint8_t* LoadArticleTelling(int32_t n) {
+uint8_t* LoadArticleTelling(int32_t n, uint32_t* textLength) {
     if (n < kFirstArticle || n > kLastArticle) return nullptr;
     int code = 0;
-    uint8_t* text = LoadArticle(n, &code);
+    uint8_t* text = LoadArticleWithLength(n, &code, textLength);
     if (!text && code == kShortOutput) {
         MessageRequest box;
         box.text = kShortOutputText;
@@ -87,7 +92,8 @@ int LoadPair(ReaderSession& r, uint32_t n) {
     uint16_t remembered = r.lesson;
     bool reload = n == kReloadSentinel;
     if (!reload) SetCurrentArticle(r, static_cast<uint16_t>(n));
-    uint8_t* text = LoadNumbered(r.lesson);
+    uint32_t bytes = 0;
+    uint8_t* text = LoadNumbered(r.lesson, &bytes);
     if (!text) {
         r.lesson = remembered;
         return 1;
@@ -97,15 +103,25 @@ int LoadPair(ReaderSession& r, uint32_t n) {
         r.lesson = remembered;
         return 1;
     }
+    r.upperBytes = bytes;
     SetTopRow(r.upperView, 0);
-    if (!reload) LoadLowerArticle(r);
+    if (reload)
+        PairLoaded(r);
+    else
+        LoadLowerArticle(r);
     return 0;
 }
 
 }  // namespace
 
+int LoadArticlePair(ReaderSession& r, uint16_t n) {
+    return LoadPair(r, n);
+}
+
 int GoToArticle(ReaderSession& r, uint32_t n) {
+    const Place here = HerePlace(r);
     if (LoadPair(r, n) != 0) return 1;
+    if (n != kReloadSentinel) RecordJumpFrom(r, here);
     Repaint(r, kRepaintAll);
     if (r.hooks.articleChanged) r.hooks.articleChanged(r.hooks.context);
     return 0;
@@ -125,13 +141,19 @@ void PreviousArticle(ReaderSession& r) {
 
 void LoadLowerArticle(ReaderSession& r) {
     if (r.quitting || !r.lowerView) return;
-    uint8_t* text = LoadNumbered(static_cast<int32_t>(r.lesson) + 1);
+    uint32_t bytes = 0;
+    uint8_t* text = LoadNumbered(static_cast<int32_t>(r.lesson) + 1, &bytes);
     if (!text) {
         WarnResourceNotFound(r.hooks.owner);
+        PairLoaded(r);
         return;
     }
     // A refused commentary is not shown: the old one stays where it was.
-    if (GiveText(r.lowerView, text, true)) SetTopRow(r.lowerView, 0);
+    if (GiveText(r.lowerView, text, true)) {
+        r.lowerBytes = bytes;
+        SetTopRow(r.lowerView, 0);
+    }
+    PairLoaded(r);
 }
 
 TextView* LoadHitPair(ReaderSession& r, const SearchHit& hit) {
@@ -154,18 +176,24 @@ void PlaceHit(ReaderSession& r, TextView* view, const SearchHit& hit) {
     SetHitSpan(r.upperView, 0, 0);
     SetHitSpan(r.lowerView, 0, 0);
     SetHitSpan(view, hit.start, hit.end);
+    // A hit in the commentary is that pane's own move: following leaves it
+    // there until the upper pane moves.
+    if (view == r.lowerView) r.followedParagraph = TopRecord(r.upperView, r.upperBytes, nullptr);
 }
 
 void LoadStartupPair(ReaderSession& r) {
     if (!Usable(r)) return;
-    uint8_t* text = LoadNumbered(r.lesson);
+    uint32_t bytes = 0;
+    uint8_t* text = LoadNumbered(r.lesson, &bytes);
     if (!text) {
         WarnResourceNotFound(r.hooks.owner);
         return;
     }
-    GiveText(r.upperView, text, false);
+    if (GiveText(r.upperView, text, false)) r.upperBytes = bytes;
     SetTopRow(r.upperView, r.lastPosition);
     LoadLowerArticle(r);
     if (r.lowerView) SetTopRow(r.lowerView, r.bottomLastPosition);
+    // Both panes open where the last run left them: that counts as followed.
+    r.followedParagraph = TopRecord(r.upperView, r.upperBytes, nullptr);
     if (r.hooks.updateBothBars) r.hooks.updateBothBars(r.hooks.context);
 }

@@ -17,7 +17,10 @@ void SetCurrentArticle(ReaderSession& session, uint16_t n);
 // The article StepArticle goes to: past 1050 wraps to 1, below 1 to 1049.
 int32_t StepTarget(int32_t current, int32_t delta);
 
-// 0 when the upper pane got its article, 1 when it could not be loaded (the
+// The pair of chapter n in both panes, at their tops, without a repaint or a
+// recorded jump: 0, or 1 when the chapter could not be loaded (nothing changed).
+int LoadArticlePair(ReaderSession& session, uint16_t n);
+// 0 when the upper pane got its article (the jump recorded), 1 when it could not be loaded (the
 // number goes back and neither pane changes).
 int GoToArticle(ReaderSession& session, uint32_t n);
 void StepArticle(ReaderSession& session, int32_t delta);
@@ -30,11 +33,12 @@ void LoadLowerArticle(ReaderSession& session);
 // Null when the article cannot be shown.
 TextView* LoadHitPair(ReaderSession& session, const SearchHit& hit);
 // The hit's line (label included) to the top of view, or the last page, and
-// the hit highlighted there alone.
+// the hit highlighted there alone. A hit in the lower pane counts as the
+// upper pane's paragraph followed, so following leaves it in view.
 void PlaceHit(ReaderSession& session, TextView* view, const SearchHit& hit);
 // Article n (1..1050) as the reader loads it, or null: a stream that does
 // not decode says so ("UnCompress() buffer error!"); other failures are the
 // caller's to tell.
-uint8_t* LoadArticleTelling(int32_t n);
+uint8_t* LoadArticleTelling(int32_t n, uint32_t* textLength = nullptr);
 // The first load, at the saved rows; called once both panes exist.
 void LoadStartupPair(ReaderSession& session);

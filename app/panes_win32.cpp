@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/follow_win32.h"
 #include "app/navigation.h"
 #include "app/trace_win32.h"
 #include "resources/app_ids.h"
@@ -492,6 +493,7 @@ void PaintLowerSection(ReaderWindow& reader, HDC dc, Surface* surface) {
 void RepaintPanes(ReaderWindow& reader, uint32_t flags) {
     HWND window = reader.mainWindow;
     if (!window || !Alive(reader)) return;
+    FollowBeforeRepaint(reader, &flags);  // the commentary follows the text
     HDC dc = GetDC(window);
     if (dc) {
         PaintPanes(reader, dc, flags);
@@ -578,6 +580,8 @@ void HandleClick(ReaderWindow& reader, int32_t x, int32_t y) {
 
 void ClickLower(ReaderWindow& reader, int32_t x, int32_t y) {
     if (reader.panes.lowerHidden) return;
+    // Following: a click on a quoted line brings its paragraph up instead.
+    if (FollowQuotedLineAt(reader, x, y)) return;
     if (ClickScroll(reader, reader.session.lowerView, x, y, false) == 1) RepaintPanes(reader, kPaintLower);
 }
 

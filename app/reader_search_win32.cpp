@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/find_all_win32.h"
+#include "app/follow.h"
 #include "app/navigation.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
@@ -58,8 +59,11 @@ SearchContext ContextOf(ReaderWindow& reader) {
 bool ShowHit(ReaderWindow& reader, const SearchHit& hit, double* paintMs) {
     ReaderSession& s = reader.session;
     if (s.quitting || !s.upperView) return false;
+    const Place here = HerePlace(s);
     TextView* view = LoadHitPair(s, hit);
     if (!view) return false;
+    // A hit is a jump: Back returns to where the reader was before it.
+    RecordJumpFrom(s, here);
     MakePaneCurrent(reader, view);
     PlaceHit(s, view, hit);
     // One repaint draws the panes and the highlight together.

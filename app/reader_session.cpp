@@ -2,14 +2,16 @@
 
 #include <cstring>
 
+#include "search/commentary_links.h"
 #include "store/article_store.h"
 #include "view/text_view.h"
 
 void ResetSession(ReaderSession* session) {
-    std::memset(session, 0, sizeof *session);
+    *session = ReaderSession{};
     ApplySettings(session, DefaultSettings());
     session->lesson = 0;
     session->gutter = kDefaultGutter;
+    session->followedParagraph = kNotFollowed;
 }
 
 void ApplySettings(ReaderSession* session, const StoredSettings& values) {
@@ -71,5 +73,7 @@ bool SaveAndReleaseSession(ReaderSession* session) {
     session->currentView = nullptr;
     if (upper) DestroyTextView(upper, true);
     if (lower) DestroyTextView(lower, true);
+    delete session->links;
+    session->links = nullptr;
     return true;
 }

@@ -5,12 +5,17 @@
 #pragma once
 #include <cstdint>
 
+#include "app/history.h"
 #include "bookmarks/bookmarks.h"
 #include "settings/settings_store.h"
 #include "store/char_code.h"
 #include "view/font_record.h"
 
 struct TextView;
+struct CommentaryLinks;
+
+// followedParagraph before the upper pane was followed in this pair.
+constexpr int32_t kNotFollowed = -2;
 
 // What the session asks of its window; null members are skipped.
 struct SessionHooks {
@@ -37,6 +42,13 @@ struct ReaderSession {
     bool fontSizeRepaired;        // the stored size was unusable: save the size even when 0
     int32_t chosenFontSize;       // the size chosen last in the font dialog (or loaded): Ctrl+0
     BookmarkList bookmarks;       // loaded and saved with the settings
+    // The bytes each view's text may be read over (decoded length and its
+    // zero tail), 0 without a text: what the links are built over.
+    uint32_t upperBytes;
+    uint32_t lowerBytes;
+    CommentaryLinks* links;     // of the pair shown, made at its load; owned, null when none
+    int32_t followedParagraph;  // the upper top paragraph the lower pane was last moved for
+    PlaceHistory history;       // Back and Forward, for the run
     SessionHooks hooks;
 };
 

@@ -10,6 +10,7 @@
 #include "app/pane_mouse_win32.h"
 #include "app/panes_win32.h"
 #include "app/find_all_win32.h"
+#include "app/follow_win32.h"
 #include "app/reader_search_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/about_dialog_win32.h"
@@ -314,6 +315,7 @@ int HandleCommand(ReaderWindow& reader, unsigned command) {
         OnBottomCommand(reader, command);
         return 0;
     }
+    if (HandleFollowCommand(reader, command)) return 0;
     switch (command) {
         case IDM_NEXT_ARTICLE:
             NextArticle(reader.session);
@@ -425,6 +427,7 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             ApplySelectionColours(*reader);
             SyncReverseCheck(*reader, kMenuCheckSet);
             SyncBookmarkCheck(*reader, kMenuCheckSet);
+            SyncFollowCheck(*reader, kMenuCheckSet);
             // From now on there is something to save: an abort before this
             // point must not write defaults over the stored values.
             SetAbortHandler(AbortToQuit, reader);
@@ -517,6 +520,11 @@ LRESULT CALLBACK ReaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_MOUSEWHEEL:
             OnMouseWheel(*reader, wParam, lParam);
             return 0;
+        case WM_XBUTTONUP:
+        case WM_APPCOMMAND:
+            // The mouse's (or keyboard's) back and forward buttons.
+            if (HandleHistoryButton(*reader, message, wParam, lParam)) return TRUE;
+            break;
         case WM_NOTIFY:
             if (ToolbarTip(*reader, reinterpret_cast<NMHDR*>(lParam))) return 0;
             break;

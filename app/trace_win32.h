@@ -35,6 +35,22 @@
 //                                     pane shows article N with hitStart H;
 //                                     T: from its start to the repainted panes
 //                                     and the banner, P of it in repaints
+//   "kelvar: tops A upper R O W lower R O W at X Y"
+//                                     before each repaint of the panes: the
+//                                     chapter A; for each pane its top line's
+//                                     record R (0 = the heading), offset O and
+//                                     top row W; X Y the lower pane's middle
+//                                     column and top edge in client coordinates
+//   "kelvar: follow in U us"          the lower pane followed the upper one's
+//                                     top paragraph, in U microseconds
+//   "kelvar: follow mark M"           "Commentary Follows Text" is checked (1)
+//                                     or not (0)
+//   "kelvar: quoted line followed R marks S E"
+//                                     a click on a quoted line brought chapter
+//                                     record R up, the words S..E marked
+//   "kelvar: back M", "kelvar: forward M"
+//                                     Back or Forward went to a place (M 1) or
+//                                     had none (M 0)
 //   "kelvar: quit"                    the main window is being destroyed
 //
 // Timed markers carry the high-resolution clock in milliseconds since the

@@ -28,6 +28,9 @@
 
 // The menu a right click in a pane opens.
 #define IDR_PANE_MENU 104
+#define IDM_FOLLOW 40014
+#define IDM_BACK 40015
+#define IDM_FORWARD 40016
 
 // Bottom menu: 400 + the lower-pane fraction code.
 #define IDM_BOTTOM_BASE 400

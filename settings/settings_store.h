@@ -24,6 +24,9 @@ constexpr uint32_t kDefaultFlags = 0xD1140040u;
 // The low byte: the scroll bars follow their panes while bit 6 or 7 is set.
 constexpr uint32_t kFlagScrollBarField = 0x000000FFu;
 constexpr uint32_t kFlagScrollBarsOn = 0x000000C0u;
+// Set: the commentary does not follow the text. Clear in the default, so
+// following is on unless the user turned it off.
+constexpr uint32_t kFlagNoFollow = 0x00000100u;
 constexpr uint32_t kFlagReverse = 0x00000800u;  // each line's units mirrored
 // Three-bit page modes (2 or 4: half the rows painted last) for the page
 // keys and for click-to-scroll.

@@ -173,23 +173,24 @@ void DrawCluster(TextView* view, const PointInk* ink, GlyphBatch* batch, const C
     }
 }
 
+// A label drawn again in text on back (the highlight's colours, or the
+// mark's tint under the line's own colour).
 void HighlightLabel(TextView* view, const uint8_t* label, int32_t count, int32_t x, int32_t y, int32_t width,
-                    int32_t height) {
+                    int32_t height, Colour text, Colour back) {
     if (UnicodeMode(view)) {
         // The label is painted glyph by glyph; drawn as one run the platform
         // would reorder the Hebrew and show it mirrored.
-        BrushHandle brush = view->dc->CreateSolidBrushHandle(kColourYellow);
+        BrushHandle brush = view->dc->CreateSolidBrushHandle(back);
         if (brush) view->dc->FillRectBrush(Rect{x, y - 1, x + width, y + height + 1}, brush);
-        Colour oldText = view->dc->SetTextColour(kColourBlue);
-        Colour oldBack = view->dc->SetBackColour(kColourYellow);
+        Colour oldText = view->dc->SetTextColour(text);
+        Colour oldBack = view->dc->SetBackColour(back);
         DrawRun(view, label, count, x, y, width, height);
         view->dc->SetBackColour(oldBack);
         view->dc->SetTextColour(oldText);
         if (brush) view->dc->DeleteBrushHandle(brush);
         return;
     }
-    DrawUnitsColoured(view->dc, TextViewMode(view), label, count, x, y, width, height, kColourBlue,
-                      kColourYellow);
+    DrawUnitsColoured(view->dc, TextViewMode(view), label, count, x, y, width, height, text, back);
 }
 
 }  // namespace
@@ -272,6 +273,10 @@ private:
 
 }  // namespace
 
+namespace {
+int PaintSpan(TextView* view, int32_t start, int32_t end, bool ownColour, Colour back);
+}  // namespace
+
 int PaintTextView(TextView* view, bool clearBackground) {
     return PaintTextViewOn(view, nullptr, clearBackground);
 }
@@ -281,6 +286,9 @@ int PaintTextViewOn(TextView* view, Surface* surface, bool clearBackground) {
     LentSurface lent(view, surface);
     PullTopRowIn(view);
     PaintLines(view, ShownLines(view), clearBackground);
+    // The mark goes under the hit, which is drawn last where they meet.
+    if (view->markStart != 0 || view->markEnd != 0)
+        PaintSpan(view, view->markStart, view->markEnd, true, kColourMarkTint);
     // The hit's yellow goes over the selection, so both stay told apart.
     PaintSelection(view);
     if (view->hitStart != 0 || view->hitEnd != 0) return PaintHighlight(view);
@@ -365,23 +373,55 @@ int ScrollToOffset(TextView* view, int offset) {
 
 namespace {
 
-// A piece of the hit, blue on yellow.
-void PaintPiece(TextView* view, const SpanPiece& piece) {
+// A piece of a span, drawn again in text on back.
+void PaintPiece(TextView* view, const SpanPiece& piece, Colour text, Colour back) {
     Surface* dc = view->dc;
     const Rect& box = piece.box;
     const int32_t w = box.right - box.left, h = box.bottom - box.top;
     if (piece.wholeLabel) {
-        HighlightLabel(view, piece.codes, piece.count, box.left, box.top, w, h);
+        HighlightLabel(view, piece.codes, piece.count, box.left, box.top, w, h, text, back);
         return;
     }
-    BrushHandle brush = dc->CreateSolidBrushHandle(kColourYellow);
+    BrushHandle brush = dc->CreateSolidBrushHandle(back);
     if (brush) dc->FillRectBrush(Rect{box.left, box.top - 1, box.right, box.bottom + 1}, brush);
-    Colour oldText = dc->SetTextColour(kColourBlue);
-    Colour oldBack = dc->SetBackColour(kColourYellow);
+    Colour oldText = dc->SetTextColour(text);
+    Colour oldBack = dc->SetBackColour(back);
     DrawRun(view, piece.codes, piece.count, box.left, box.top, w, h);
     dc->SetBackColour(oldBack);
     dc->SetTextColour(oldText);
     if (brush) dc->DeleteBrushHandle(brush);
+}
+
+// [start, end) drawn again on back over the lines shown: in blue for the
+// hit, in each line's own colour for the mark (ownColour).
+int PaintSpan(TextView* view, int32_t start, int32_t end, bool ownColour, Colour back) {
+    if (!view || !view->text || !view->lines) return -1;
+    PullTopRowIn(view);
+    ShownLines shown(view);
+    const uint32_t colourBit = ownColour ? kStyleSetColour : 0;
+    uint32_t style = shown.Valid() ? StartStyle(shown.Line()) : kStylePlain;
+    const Colour oldColour = view->dc->GetTextColour();
+    FontHandle oldFont = SelectStyle(view, style | colourBit);
+
+    for (; shown.Valid(); shown.Next()) {
+        const LineEntry& line = shown.Line();
+        if (IsRuleRecord(line.flags)) continue;
+        SpanPiece pieces[kMaxLinePieces];
+        // Only a line that holds part of the span selects its style.
+        LineSpan span{};
+        if (!SpanOfLine(view, shown.Index(), &span) || end < span.first || start > span.last) continue;
+        if ((line.flags & kRecordStyleMask) != (style & kRecordStyleMask)) {
+            SelectStyle(view, line.flags | colourBit);
+            style = line.flags;
+        }
+        const Colour text = ownColour ? view->dc->GetTextColour() : kColourBlue;
+        const int n = LinePieces(view, line, shown.Y(), start, end, pieces);
+        for (int k = 0; k < n; ++k) PaintPiece(view, pieces[k], text, back);
+    }
+
+    if (oldFont) view->dc->SelectFontHandle(oldFont);
+    view->dc->SetTextColour(oldColour);
+    return 0;
 }
 
 }  // namespace
@@ -394,38 +434,22 @@ void SetHitSpan(TextView* view, int32_t start, int32_t end) {
 }
 
 int PaintHighlight(TextView* view) {
-    if (!view || !view->text || !view->lines) return -1;
-    PullTopRowIn(view);
-    ShownLines shown(view);
-    uint32_t style = shown.Valid() ? StartStyle(shown.Line()) : kStylePlain;
-    FontHandle oldFont = SelectStyle(view, style);
+    if (!view) return -1;
+    return PaintSpan(view, view->hitStart, view->hitEnd, false, kColourYellow);
+}
 
-    for (; shown.Valid(); shown.Next()) {
-        const LineEntry& line = shown.Line();
-        if (IsRuleRecord(line.flags)) continue;
-        SpanPiece pieces[kMaxLinePieces];
-        // Only a line that holds part of the hit selects its style.
-        LineSpan span{};
-        if (!SpanOfLine(view, shown.Index(), &span) || view->hitEnd < span.first ||
-            view->hitStart > span.last)
-            continue;
-        if ((line.flags & kRecordStyleMask) != (style & kRecordStyleMask)) {
-            SelectStyle(view, line.flags);
-            style = line.flags;
-        }
-        const int n = LinePieces(view, line, shown.Y(), view->hitStart, view->hitEnd, pieces);
-        for (int k = 0; k < n; ++k) PaintPiece(view, pieces[k]);
-    }
-
-    if (oldFont) view->dc->SelectFontHandle(oldFont);
-    return 0;
+void SetMarkSpan(TextView* view, int32_t start, int32_t end) {
+    if (!view) return;
+    const bool none = start < 0 || end <= start || end > 0xFFFF;
+    view->markStart = uint16_t(none ? 0 : start);
+    view->markEnd = uint16_t(none ? 0 : end);
 }
 
 void HighlightRun(TextView* view, const uint8_t* run, int count, int x, int y, int lineHeight) {
     if (!view || !view->text || !run) return;
     SpanPiece piece{};
     if (RunPiece(view, run, count, x, y, lineHeight, view->hitStart, view->hitEnd, &piece))
-        PaintPiece(view, piece);
+        PaintPiece(view, piece, kColourBlue, kColourYellow);
 }
 
 void DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int width, int height) {

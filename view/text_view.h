@@ -108,6 +108,8 @@ struct TextView {
     uint16_t hitStart;
     uint16_t hitEnd;
     ViewSelection selection;  // the passage selected in this pane (view/selection.h)
+    uint16_t markStart;  // a span tinted under the text (a followed quote); 0, 0 for none
+    uint16_t markEnd;
 };
 
 // round(a * b / c) as the Win32 MulDiv does it (halves away from zero); -1
@@ -202,6 +204,10 @@ int ScrollToOffset(TextView* view, int offset);
 // The search hit the view highlights: stored codes [start, end); 0, 0 for none.
 void SetHitSpan(TextView* view, int32_t start, int32_t end);
 int PaintHighlight(TextView* view);
+// The span tinted behind its own text: stored codes [start, end); 0, 0 for none.
+void SetMarkSpan(TextView* view, int32_t start, int32_t end);
+// The tint of the marked span: a pale blue, apart from the search's yellow.
+constexpr Colour kColourMarkTint = 0x00FFE6C8u;
 // Draws again, blue on yellow, the part of the run of count codes drawn from x
 // on the line at y (lineHeight high) that lies in the hit.
 void HighlightRun(TextView* view, const uint8_t* run, int count, int x, int y, int lineHeight);

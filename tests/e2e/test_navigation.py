@@ -8,7 +8,8 @@ import kelvar_e2e as k
 
 WHEEL_LINES = 3  # SPI_GETWHEELSCROLLLINES in a fresh prefix
 
-SEED = k.seeded_values(Lesson=7, LastPosition=0, BottomSection=12,
+# Following off (Flags bit 0x100): the panes move apart, each on its own.
+SEED = k.seeded_values(Lesson=7, LastPosition=0, BottomSection=12, Flags=0xD1140040 | 0x100,
                        BottomSectionLastPosition=0, Top=40, Left=30, Width=800, Height=600)
 
 
@@ -255,7 +256,7 @@ def body(h):
         # Two notches down, Down, a notch up: a notch moves Wine's default
         # WHEEL_LINES rows.
         "Lesson": 9, "LastPosition": 1, "BottomSectionLastPosition": WHEEL_LINES + 1,
-        "Flags": 0xD1140840, "BottomSection": 14,
+        "Flags": 0xD1140840 | 0x100, "BottomSection": 14,
         "Left": geo[0], "Top": geo[1], "Width": geo[2], "Height": geo[3], "showCmd": 1,
         "FontName": SEED["FontName"], "FontSize": SEED["FontSize"], "FontAsciiBase": 1488,
     }

@@ -10,6 +10,7 @@
 #include "base/message.h"
 #include "base/platform.h"
 #include "base/resources.h"
+#include "search/commentary_links.h"
 #include "tests/support/fake_surface.h"
 #include "view/line_geometry.h"
 #include "view/text_view.h"
@@ -96,6 +97,7 @@ protected:
     void TearDown() override {
         DestroyTextView(s.upperView, true);
         DestroyTextView(s.lowerView, true);
+        delete s.links;  // made at each load
         SetMessageSink(oldSink);
         UseDefaultResources();
         g_rec = nullptr;

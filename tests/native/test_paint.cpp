@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "paint_test_support.h"
+#include "view/line_geometry.h"
 
 using paint_test::Codes;
 using paint_test::Letter;
@@ -290,6 +291,61 @@ TEST_F(PaintFixture, PaintPutsBackFontAndColoursAndLeavesGlyphModeTransparent) {
     EXPECT_EQ(dc.backMode(), kBkTransparent);
     EXPECT_EQ(dc.LiveBrushes(), 0);
     EXPECT_TRUE(dc.misuse.empty());
+}
+
+TEST_F(PaintFixture, TheMarkIsTintedUnderItsOwnColourAndTheHitOverIt) {
+    MakeView(0, 0, 300, 200);
+    ASSERT_EQ(Layout({{0xDC, 0, Codes("head")}, {0xB1, 0x40, Codes("abc def gh")}, {0x59, 0, Codes("xy")}}),
+              0);
+    const int32_t start = view->lines[1].offset;
+    SetMarkSpan(view, start, start + 7);
+    SetHitSpan(view, start + 4, start + 6);
+    Rect want[4];
+    const int pieces = SpanRects(view, start, start + 7, want, 4);
+    ASSERT_GE(pieces, 1);
+    dc.SetTextColour(0x123456);
+    dc.ClearCalls();
+    EXPECT_EQ(PaintTextView(view, true), 0);
+    const std::vector<FakeSurface::Call>& calls = dc.calls;
+    size_t tint = calls.size(), yellow = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].kind != FakeSurface::CallKind::FillRect) continue;
+        if (calls[i].colour == kColourMarkTint && tint == calls.size()) tint = i;
+        if (calls[i].colour == kColourYellow && yellow == calls.size()) yellow = i;
+    }
+    ASSERT_LT(tint, calls.size());
+    ASSERT_LT(yellow, calls.size());
+    EXPECT_LT(tint, yellow);  // the hit is drawn over the mark
+    // Each tint lies where the span's rectangles are.
+    int tints = 0;
+    for (const auto& c : dc.CallsOf(FakeSurface::CallKind::FillRect)) {
+        if (c.colour != kColourMarkTint) continue;
+        ++tints;
+        bool found = false;
+        for (int k = 0; k < pieces; ++k)
+            found = found || (c.rect.left == want[k].left && c.rect.right == want[k].right &&
+                              c.rect.top == want[k].top - 1);
+        EXPECT_TRUE(found) << c.rect.left << ".." << c.rect.right;
+    }
+    EXPECT_EQ(tints, pieces);
+    // The marked codes are drawn again on the tint in the paragraph's own black.
+    bool drawnOnTint = false;
+    for (size_t i = tint + 1; i < yellow; ++i) {
+        const auto& c = calls[i];
+        if (c.kind != FakeSurface::CallKind::DrawGlyphs && c.kind != FakeSurface::CallKind::DrawText)
+            continue;
+        drawnOnTint = true;
+        EXPECT_EQ(c.textColour, kColourBlack);
+    }
+    EXPECT_TRUE(drawnOnTint);
+    EXPECT_EQ(dc.textColour(), 0x123456u);
+    EXPECT_EQ(dc.LiveBrushes(), 0);
+    EXPECT_TRUE(dc.misuse.empty());
+    // Without a mark no tint is laid.
+    SetMarkSpan(view, 0, 0);
+    dc.ClearCalls();
+    PaintTextView(view, true);
+    for (const auto& c : dc.CallsOf(FakeSurface::CallKind::FillRect)) EXPECT_NE(c.colour, kColourMarkTint);
 }
 
 TEST_F(PaintFixture, LegacyModeDrawsEachRunWholeAndKeepsTheMode) {

@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "app/follow.h"
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/find_all_win32.h"
 #include "app/pane_mouse_win32.h"
+#include "app/follow_win32.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
 #include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
+#include "search/commentary_links.h"
 #include "base/alloc.h"
 #include "base/memory_registry.h"
 #include "base/platform.h"
@@ -80,6 +83,8 @@ void CALLBACK CancelSearchDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 void ResetReader() {
     g_reader = ReaderWindow{};
     ResetSession(&g_reader.session);
+    // The panes move apart unless a test turns following on.
+    g_reader.session.flags |= kFlagNoFollow;
     g_reader.paintObserver = RecordPaint;
 }
 
@@ -104,6 +109,7 @@ LRESULT CALLBACK GeometryProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
                                            nullptr, GetModuleHandleW(nullptr), nullptr);
         CreatePanes(g_reader);
         SyncReverseCheck(g_reader, kMenuCheckSet);
+        SyncFollowCheck(g_reader, kMenuCheckSet);
         return 0;
     }
     return ReaderWindowProc(w, m, wp, lp);
@@ -269,6 +275,9 @@ TEST_F(AppWindow, MenuIsAsTabled) {
          {L"&Bookmark", 123},
          {L"&Previous Article\bLeft", 110},
          {L"&Next Article\bRight", 109},
+         {L"Bac&k\bAlt+Left", 40015},
+         {L"&Forward\bAlt+Right", 40016},
+         {L"&Commentary Follows Text", 40014},
          {nullptr, 0},
          {L"&Search\bAlt+F3", 116},
          {L"Search A&gain\bF3", 117},
@@ -332,8 +341,9 @@ TEST_F(AppWindow, AcceleratorTable) {
         {FCONTROL, 'F', 40006}, {FALT, VK_F3, 116},     {0, VK_F3, 117},      {FCONTROL, 'P', 40008},
         {FCONTROL, 'C', 40007}, {FCONTROL | FSHIFT, 'C', 40011}, {FCONTROL, 'E', 40009}, {FCONTROL, 'D', 119}, {FCONTROL, 'Q', 40005},
         {FCONTROL, 'N', 109},   {FCONTROL, 'W', 116},   {FCONTROL, 'A', 117},  {FSHIFT, VK_F3, 40010},
+        {FALT, VK_LEFT, 40015}, {FALT, VK_RIGHT, 40016},
     };
-    ASSERT_EQ(n, 13);
+    ASSERT_EQ(n, 15);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(entries[i].fVirt & ~0x80, FVIRTKEY | FNOINVERT | want[i].mods) << i;
         EXPECT_EQ(entries[i].key, want[i].key) << i;
@@ -852,6 +862,72 @@ TEST_F(AppWindow, SelectingTurnsNoPage) {
 }
 
 // --- commands and navigation ---
+
+// --- following, Back and Forward ---
+
+TEST_F(AppWindow, TheCommentaryFollowsAndBackAndForwardGoOverJumps) {
+    ReaderSession& s = g_reader.session;
+    s.flags &= ~kFlagNoFollow;
+    s.lesson = 7;
+    ASSERT_NE(Open(600, 500), nullptr);
+    EXPECT_TRUE(Checked(window_, IDM_FOLLOW));
+    ASSERT_NE(s.links, nullptr);
+    ASSERT_FALSE(s.links->links.empty());
+    // Each page that brings another paragraph up brings its first comment
+    // into the lower pane, painted with the upper one.
+    int followed = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t before = TopRecord(upper(), s.upperBytes, nullptr);
+        g_paints.clear();
+        Key(VK_NEXT);
+        const int32_t paragraph = TopRecord(upper(), s.upperBytes, nullptr);
+        const CommentaryLink* link = FirstLinkAtOrBefore(*s.links, paragraph);
+        if (!link || paragraph == before) continue;
+        EXPECT_EQ(TopRecord(lower(), s.lowerBytes, nullptr), link->line) << i;
+        EXPECT_EQ(lower()->markStart, link->line + 2);
+        EXPECT_EQ(ScrollPos(LowerBar(g_reader)), lower()->firstRow);
+        followed += g_paints == std::vector<uint32_t>{0x103};
+    }
+    EXPECT_GT(followed, 0);
+    // A click on the quoted line on top of the lower pane brings its
+    // paragraph to the top, and is a jump.
+    const CommentaryLink* link = LinkOfQuotedLine(*s.links, TopLineOffset(lower()));
+    ASSERT_NE(link, nullptr);
+    ScrollTextView(upper(), 3, false, true);
+    const Place beforeClick = HerePlace(s);
+    Click(lower()->left + lower()->width / 2, lower()->top + 4);
+    EXPECT_EQ(TopRecord(upper(), s.upperBytes, nullptr), link->paragraph);
+    EXPECT_EQ(upper()->markStart, link->markStart);
+    // An index jump, then back and forward by the mouse's buttons and the menu.
+    const Place beforeJump = HerePlace(s);
+    ASSERT_EQ(GoToArticle(s, 21), 0);
+    const Place jumped = HerePlace(s);
+    EXPECT_EQ(SendMessageW(window_, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), 0), TRUE);
+    EXPECT_TRUE(SamePlace(HerePlace(s), beforeJump));
+    EXPECT_EQ(SendMessageW(window_, WM_APPCOMMAND, reinterpret_cast<WPARAM>(window_),
+                           MAKELPARAM(0, APPCOMMAND_BROWSER_FORWARD)),
+              TRUE);
+    EXPECT_TRUE(SamePlace(HerePlace(s), jumped));
+    EXPECT_EQ(HandleCommand(g_reader, IDM_BACK), 0);
+    EXPECT_EQ(HandleCommand(g_reader, IDM_BACK), 0);
+    EXPECT_TRUE(SamePlace(HerePlace(s), beforeClick));
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FORWARD), 0);
+    EXPECT_TRUE(SamePlace(HerePlace(s), beforeJump));
+    // Off: the mark goes, and a page leaves the lower pane where it is.
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FOLLOW), 0);
+    EXPECT_FALSE(Checked(window_, IDM_FOLLOW));
+    EXPECT_TRUE(s.flags & kFlagNoFollow);
+    EXPECT_EQ(lower()->markEnd, 0);
+    const uint16_t lowerRow = lower()->firstRow;
+    MakePaneCurrent(g_reader, upper());
+    g_paints.clear();
+    Key(VK_NEXT);
+    EXPECT_EQ(lower()->firstRow, lowerRow);
+    EXPECT_EQ(g_paints, std::vector<uint32_t>{0x101});
+    EXPECT_EQ(HandleCommand(g_reader, IDM_FOLLOW), 0);
+    EXPECT_TRUE(Checked(window_, IDM_FOLLOW));
+    EXPECT_FALSE(s.flags & kFlagNoFollow);
+}
 
 TEST_F(AppWindow, CommandsAndNavigation) {
     ASSERT_NE(Open(600, 400), nullptr);

@@ -767,10 +767,14 @@ protected:
 };
 
 TEST_F(PaneBufferTest, OffScreenAndStraightPaintsShowTheSamePixels) {
+    // The commentary follows from the same start the second time.
+    const int32_t followed = g_reader.session.followedParagraph;
     const auto buffered = Sequence();
     EXPECT_NE(g_reader.paneBuffer.dc, nullptr);
     g_reader.session.upperView->firstRow = 0;
     g_reader.session.lowerView->firstRow = 0;
+    g_reader.session.followedParagraph = followed;
+    SetMarkSpan(g_reader.session.lowerView, 0, 0);
     ReleasePaneBuffer(&g_reader.paneBuffer);
     g_reader.paneBuffer.disabled = true;
     const auto straight = Sequence();
