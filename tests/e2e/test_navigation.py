@@ -33,6 +33,15 @@ def step(r, keys, prefix="kelvar: painted"):
     return wait_paint(r, s, prefix, len(keys))
 
 
+def click_turn(r, cx, cy, name=None):
+    """A plain click in a pane: its page turns (and is painted) once the
+    double-click time is over; the settled picture after that."""
+    s = r.mark()
+    r.click(cx, cy)
+    wait_paint(r, s, "kelvar: click turned")
+    return r.shot(name)
+
+
 def toolbar_button(i):
     """Client coordinates of the middle of toolbar button i: 16 x 16 images
     on buttons 23 pixels apart below the toolbar's top divider."""
@@ -158,15 +167,12 @@ def body(h):
 
     # Clicks: below the middle of the upper pane pages forward as Page Down
     # does; above it pages back, down to row 0.
-    r.click((ux0 + ux1) // 2, uy1 - 10)
     res.check("a click below the middle of the upper pane pages forward like Page Down",
-              r.settled_shot(shot_down, name="nav-4-click").data == shot_page.data)
-    r.click((ux0 + ux1) // 2, uy0 + 10)
-    back = r.settled_shot(shot_page)
+              click_turn(r, (ux0 + ux1) // 2, uy1 - 10, "nav-4-click").data == shot_page.data)
+    back = click_turn(r, (ux0 + ux1) // 2, uy0 + 10)
     res.check("a click above the middle pages back", back.data != shot_page.data)
-    r.click((ux0 + ux1) // 2, uy0 + 10)
     res.check("clicking back again reaches the first row",
-              r.settled_shot(back).data == shot9.data)
+              click_turn(r, (ux0 + ux1) // 2, uy0 + 10).data == shot9.data)
     step(r, ["Down"])
 
     # The wheel over the lower pane scrolls it and makes it current: Down
