@@ -5,6 +5,7 @@
 
 #include "app/follow_win32.h"
 #include "app/navigation.h"
+#include "app/startup_win32.h"
 #include "app/trace_win32.h"
 #include "resources/app_ids.h"
 #include "view/gdi_surface_win32.h"

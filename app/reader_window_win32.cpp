@@ -8,6 +8,7 @@
 #include "app/navigation.h"
 #include "app/pane_layout.h"
 #include "app/pane_mouse_win32.h"
+#include "app/startup_win32.h"
 #include "app/panes_win32.h"
 #include "app/find_all_win32.h"
 #include "app/follow_win32.h"

@@ -7,6 +7,7 @@
 #include "app/panes_win32.h"
 #include "app/reader_search_win32.h"
 #include "app/reader_window_win32.h"
+#include "app/startup_win32.h"
 #include "app/trace_win32.h"
 #include "dialogs/font_dialog_win32.h"
 #include "resources/app_ids.h"

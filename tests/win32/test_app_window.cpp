@@ -19,6 +19,7 @@
 #include "app/follow_win32.h"
 #include "app/panes_win32.h"
 #include "app/reader_window_win32.h"
+#include "app/startup_win32.h"
 #include "index/section_dialog_win32.h"
 #include "resources/app_ids.h"
 #include "search/commentary_links.h"
