@@ -31,7 +31,8 @@ WPARAM RunMessageLoop(HACCEL accelerators);
 // What a start says after a run that never painted or never saved (it then
 // uses the default font values).
 inline constexpr const char16_t* kUnfinishedRunText =
-    u"" KELVAR_PRODUCT_NAME " did not finish its last run normally.\n\n"
+    u"" KELVAR_PRODUCT_NAME
+    " did not finish its last run normally.\n\n"
     u"It starts with the default font settings; choose a font again.";
 // The exit code of the failure a test can plant before the first paint.
 constexpr UINT kPlantedFailureExitCode = 3;
