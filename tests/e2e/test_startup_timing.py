@@ -10,6 +10,7 @@ import time
 import kelvar_e2e as k
 
 RUNS = 3
+NOTEPAD = r"C:\windows\system32\notepad.exe"
 NEXT_PRESSES = 5
 
 
@@ -21,7 +22,8 @@ def notepad_once(h, i):
     path = "%s/notepad-%d.wine.log" % (h.out_dir, i)
     with open(path, "wb") as f:
         t0 = time.monotonic()
-        p = subprocess.Popen(["wine", "notepad"], stdout=f, stderr=f, stdin=subprocess.DEVNULL)
+        # By its full path, as the reader is started: no search of the PATH.
+        p = subprocess.Popen(["wine", NOTEPAD], stdout=f, stderr=f, stdin=subprocess.DEVNULL)
     h.others.append(p)
     wid = k.wait_window(r"Notepad$", 20)
     t = time.monotonic() - t0
@@ -99,7 +101,7 @@ def body(h):
         return "TIMING %s: median %s (%s)" % (what, med(xs), ", ".join(ms(t) for t in xs if t))
 
     lines = [
-        line("reference: wine notepad, start to visible window", notepad),
+        line("reference: notepad.exe by its full path, start to visible window", notepad),
         line("kelvar.exe, start to visible window", visible),
         line("kelvar.exe, start to first painted window", painted),
         line("kelvar.exe, Ctrl+N to repainted panes", nexts),
