@@ -150,7 +150,8 @@ void DrawGlyph(Surface* dc, const ClipSpan& clip, const PointInk* ink, GlyphBatc
         r.left += shift;
         r.right += shift;
     }
-    PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r, kPointStrikes);
+    PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r,
+            kPointStrikes);
 }
 
 bool IsPointCode(uint8_t c) {
@@ -161,14 +162,16 @@ bool IsPointCode(uint8_t c) {
 // cell: its pen is the cell's left edge (the cell is as wide as its
 // advance), its line where DrawTextW centres it. The marks are clipped by
 // the view alone, as the points are.
-void DrawCluster(Surface* dc, const ClipSpan& area, const PointInk* ink, GlyphBatch* batch, const ClusterPlacement& p,
-                 char16_t letter, const UnitGlyph* letterGlyph, int32_t advance, const Rect& cell) {
+void DrawCluster(Surface* dc, const ClipSpan& area, const PointInk* ink, GlyphBatch* batch,
+                 const ClusterPlacement& p, char16_t letter, const UnitGlyph* letterGlyph, int32_t advance,
+                 const Rect& cell) {
     if (p.kind == ClusterKind::Marks) DrawGlyph(dc, area, ink, batch, letter, letterGlyph, advance, cell);
     const int32_t y = CentredY(cell, ink);
     const Rect clip{area.left, cell.top, area.right, cell.bottom};
     for (int i = 0; i < p.count; ++i) {
         const PlacedGlyph& g = p.glyphs[i];
-        batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip, g.mark ? kPointStrikes : 1);
+        batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip,
+                   g.mark ? kPointStrikes : 1);
     }
 }
 
