@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr uint8_t kFirstPointCode = 21;  // drawn over the letter to their right
-constexpr uint8_t kLastPointCode = 30;
-constexpr uint8_t kHolamCode = 31;  // at the left edge of the letter to its right
-constexpr char16_t kHolamUnit = 0x05B9;
 constexpr int kFirstTableCode = 16;
 constexpr int kLastTableCode = 127;
 
@@ -23,73 +19,28 @@ int32_t GlyphAdvance(const GlyphWidths* widths, uint8_t code) {
     return widths->width[code - kFirstTableCode];
 }
 
-const PointInk* SelectedInk(IndexView* view) {
+PointInk* SelectedInk(IndexView* view) {
     IndexFontNode* node = view->selected;
     if (!node || !node->font || view->dc->CurrentFont() != node->font) return nullptr;
     if (node->ink.font != node->font) MeasurePointInk(view->dc, node->font, &node->ink);
     return &node->ink;
 }
 
-void DrawLetter(Surface* dc, char16_t unit, int32_t left, int32_t right, int32_t y, int32_t height) {
-    Rect cell{left, y, right, y + height};
-    dc->DrawTextUnits(&unit, 1, &cell, kDtCentredRun);
-}
-
-// A point has no advance: it is centred on pen, in a box wide enough that
-// its ink is never clipped.
-void DrawPoint(Surface* dc, const PointInk* ink, char16_t unit, int32_t pen, int32_t y, int32_t height) {
-    pen += PointShift(ink, unit);
-    Rect box{pen - height, y, pen + height, y + height};
-    dc->DrawTextUnits(&unit, 1, &box, kDtCentredRun);
-}
-
-// Display-order codes drawn one glyph at a time from the right, centred in
-// the box as one run would be. Drawn as one run, the platform's
-// bidirectional layout would reorder the Hebrew and show it mirrored.
-void DrawGlyphs(IndexView* view, const uint8_t* codes, int count, int32_t x, int32_t y, int32_t width,
-                int32_t height) {
-    Surface* dc = view->dc;
-    const PointInk* ink = SelectedInk(view);
+// Display-order codes centred in the box, through the panes' glyph painter.
+void DrawCentredGlyphs(IndexView* view, const uint8_t* codes, int count, int32_t x, int32_t y, int32_t width,
+                       int32_t height) {
     const GlyphWidths* widths = SelectedIndexWidths(view);
     int32_t total = 0;
     for (int i = 0; i < count; ++i) total += GlyphAdvance(widths, codes[i]);
-    int32_t right = x + (width - total) / 2 + total;
-    int32_t cellLeft = right, cellRight = right;  // the glyph drawn last (to the right)
-    for (int i = count - 1; i >= 0; --i) {
-        const uint8_t c = codes[i];
-        const UnitPair u = (c >= kFirstMappedCode && c <= kLastMappedCode) ? UnicodeMap(c) : UnitPair{c, 0};
-        if (c >= kFirstPointCode && c <= kLastPointCode) {
-            DrawPoint(dc, ink, u.first, (cellLeft + cellRight) / 2, y, height);
-            continue;
-        }
-        if (c == kHolamCode) {
-            DrawPoint(dc, ink, u.first, cellLeft, y, height);
-            continue;
-        }
-        const char16_t letter = u.second ? u.second : u.first;
-        const int32_t w = GlyphAdvance(widths, c);
-        if (w == 0) {
-            // A unit without advance sits over the glyph to its right.
-            DrawPoint(dc, ink, letter, (cellLeft + cellRight) / 2, y, height);
-            continue;
-        }
-        cellRight = right;
-        cellLeft = right - w;
-        right = cellLeft;
-        DrawLetter(dc, letter, cellLeft, cellRight, y, height);
-        if (u.second) {
-            if (u.first == kHolamUnit)
-                DrawPoint(dc, ink, u.first, cellLeft, y, height);
-            else
-                DrawPoint(dc, ink, u.first, (cellLeft + cellRight) / 2, y, height);
-        }
-    }
+    const int32_t right = x + (width - total) / 2 + total;
+    DrawGlyphs(view->dc, widths, SelectedInk(view), codes, count, Rect{right - total, y, right, y + height},
+               ClipSpan{view->left, view->left + view->width});
 }
 
 void DrawLineText(IndexView* view, const IndexLine& line, int32_t y) {
     const uint8_t* codes = view->data + line.textOffset;
     if (IsUnicodeMode(view->mode)) {
-        DrawGlyphs(view, codes, line.length, line.x, y, line.extent, line.height);
+        DrawCentredGlyphs(view, codes, line.length, line.x, y, line.extent, line.height);
         return;
     }
     // Legacy fonts: single-byte units that no bidirectional layout touches.

@@ -130,10 +130,9 @@ void PutUnit(Surface* dc, const PointInk* ink, GlyphBatch* batch, char16_t unit,
 // cell. A point has no advance: it is drawn with its ink, not its pen,
 // centred in the cell, and clipped only by the view, since its ink is often
 // wider than a narrow letter's cell. advance is a letter's width in the
-// view's table (-1: not in the table).
-void DrawGlyph(TextView* view, const PointInk* ink, GlyphBatch* batch, char16_t unit, const UnitGlyph* glyph,
-               int32_t advance, const Rect& cell) {
-    Surface* dc = view->dc;
+// view's table (-1: not in the table); clip: the view's left and right.
+void DrawGlyph(Surface* dc, const ClipSpan& clip, const PointInk* ink, GlyphBatch* batch, char16_t unit,
+               const UnitGlyph* glyph, int32_t advance, const Rect& cell) {
     if (!IsPointUnit(unit)) {
         PutUnit(dc, ink, batch, unit, glyph, advance, cell);
         return;
@@ -141,7 +140,7 @@ void DrawGlyph(TextView* view, const PointInk* ink, GlyphBatch* batch, char16_t 
     const int shift = PointShift(ink, unit);
     // Where DrawTextW puts the pen of a zero-width unit centred in the cell.
     const int32_t pen = FloorHalf(cell.left + cell.right) + shift;
-    const int32_t reach = std::min(pen - view->left, view->left + view->width - pen);
+    const int32_t reach = std::min(pen - clip.left, clip.right - pen);
     Rect r = cell;
     if (reach > (cell.right - cell.left) / 2) {
         // Centred in a rectangle symmetric about the pen keeps the pen there.
@@ -151,7 +150,8 @@ void DrawGlyph(TextView* view, const PointInk* ink, GlyphBatch* batch, char16_t 
         r.left += shift;
         r.right += shift;
     }
-    PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r, kPointStrikes);
+    PutUnit(dc, ink, batch, unit, glyph, ink ? ink->pointAdvance[unit - kFirstPointUnit] : -1, r,
+            kPointStrikes);
 }
 
 bool IsPointCode(uint8_t c) {
@@ -162,14 +162,16 @@ bool IsPointCode(uint8_t c) {
 // cell: its pen is the cell's left edge (the cell is as wide as its
 // advance), its line where DrawTextW centres it. The marks are clipped by
 // the view alone, as the points are.
-void DrawCluster(TextView* view, const PointInk* ink, GlyphBatch* batch, const ClusterPlacement& p,
-                 char16_t letter, const UnitGlyph* letterGlyph, int32_t advance, const Rect& cell) {
-    if (p.kind == ClusterKind::Marks) DrawGlyph(view, ink, batch, letter, letterGlyph, advance, cell);
+void DrawCluster(Surface* dc, const ClipSpan& area, const PointInk* ink, GlyphBatch* batch,
+                 const ClusterPlacement& p, char16_t letter, const UnitGlyph* letterGlyph, int32_t advance,
+                 const Rect& cell) {
+    if (p.kind == ClusterKind::Marks) DrawGlyph(dc, area, ink, batch, letter, letterGlyph, advance, cell);
     const int32_t y = CentredY(cell, ink);
-    const Rect clip{view->left, cell.top, view->left + view->width, cell.bottom};
+    const Rect clip{area.left, cell.top, area.right, cell.bottom};
     for (int i = 0; i < p.count; ++i) {
         const PlacedGlyph& g = p.glyphs[i];
-        batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip, g.mark ? kPointStrikes : 1);
+        batch->Put(g.glyph, cell.left + g.x, y + g.y, g.inkLeft, g.inkRight, clip,
+                   g.mark ? kPointStrikes : 1);
     }
 }
 
@@ -463,15 +465,17 @@ void DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int 
 
 void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& box) {
     if (!view) return;
-    Surface* dc = view->dc;
-    dc->SetBackMode(kBkTransparent);  // left so: every glyph of the pane is drawn this way
-    if (count <= 0 || !codes) return;
-    PointInk* ink = CurrentPointInk(view);
-    const GlyphWidths* widths = view->widths;
+    view->dc->SetBackMode(kBkTransparent);  // left so: every glyph of the pane is drawn this way
+    DrawGlyphs(view->dc, view->widths, CurrentPointInk(view), codes, count, box,
+               ClipSpan{view->left, view->left + view->width});
+}
+
+void DrawGlyphs(Surface* dc, const GlyphWidths* widths, PointInk* ink, const uint8_t* codes, int count,
+                const Rect& box, const ClipSpan& clip) {
+    if (!dc || count <= 0 || !codes) return;
     const bool byGlyph = ink && ink->placesGlyphs;
     // The run's line, across the view: every glyph's own rectangle shares it.
-    const Rect line{std::min(box.left, view->left), box.top, std::max(box.right, view->left + view->width),
-                    box.bottom};
+    const Rect line{std::min(box.left, clip.left), box.top, std::max(box.right, clip.right), box.bottom};
     GlyphBatch batch(dc, line, byGlyph ? CentredY(box, ink) : 0);
     GlyphBatch* glyphs = byGlyph ? &batch : nullptr;
 
@@ -508,7 +512,7 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
             const bool single = !(point && i > 1 && IsPointCode(codes[i - 2]));
             const ClusterPlacement* p = single ? PlaceCluster(dc, ink, c, point, advance) : nullptr;
             if (p && p->kind != ClusterKind::Plain) {
-                DrawCluster(view, ink, glyphs, *p, units.second ? units.second : units.first,
+                DrawCluster(dc, clip, ink, glyphs, *p, units.second ? units.second : units.first,
                             units.second ? second : first, advance, cell);
                 if (point) --i;
                 cell.right = cell.left;
@@ -520,7 +524,7 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
             std::swap(first, second);
         }
         // Of a point-and-letter pair, the letter has the table's width.
-        DrawGlyph(view, ink, glyphs, units.first, first, advance, cell);
+        DrawGlyph(dc, clip, ink, glyphs, units.first, first, advance, cell);
         if (units.second != 0) {
             const bool holam = units.second == kHolamUnit;
             if (holam) {
@@ -529,7 +533,7 @@ void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& b
                 cell.left -= 2;
                 previous = kHolamCell;
             }
-            DrawGlyph(view, ink, glyphs, units.second, second, advance, cell);
+            DrawGlyph(dc, clip, ink, glyphs, units.second, second, advance, cell);
             if (holam) cell.left += 2;
         }
         cell.right = cell.left;

@@ -214,6 +214,21 @@ void HighlightRun(TextView* view, const uint8_t* run, int count, int x, int y, i
 // Glyph by glyph in Unicode mode (DrawGlyphRun), else one run (DrawUnits).
 void DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int width, int height);
 void DrawGlyphRun(TextView* view, const uint8_t* codes, int count, const Rect& box);
+// The horizontal reach of the area a run is painted in: a point's ink may
+// pass its letter's cell but is clipped here.
+struct ClipSpan {
+    int32_t left;
+    int32_t right;
+};
+// The glyph painter under DrawGlyphRun, for any area: count display-order
+// codes drawn one by one leftwards from box.right (one run would be reordered
+// by the platform's bidirectional pass and show mirrored), each letter with
+// its advance in widths, its point on the font's anchors when ink places
+// glyphs (ink may be null: points by their measured ink or by DrawTextW).
+// Draws in the surface's background mode, which should be transparent: an
+// opaque cell would wipe the point drawn over its neighbour.
+void DrawGlyphs(Surface* dc, const GlyphWidths* widths, PointInk* ink, const uint8_t* codes, int count,
+                const Rect& box, const ClipSpan& clip);
 // Converts count codes and draws them with DrawTextW 0x825 in the box.
 void DrawUnits(Surface* dc, DisplayMode mode, const uint8_t* codes, int count, int x, int y, int width,
                int height);

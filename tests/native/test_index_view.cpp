@@ -490,6 +490,44 @@ TEST_F(IndexViewTest, PaintDrawsGlyphsOneByOneInDisplayOrder) {
     EXPECT_EQ(blits[0].rect.right - blits[0].rect.left, 9);
 }
 
+TEST_F(IndexViewTest, APointedLetterTakesTheFontsPlacementOfItsMark) {
+    constexpr char16_t kResh = 0x05E8;
+    dc.placesGlyphs = true;
+    dc.unitWidths[kResh] = 10;
+    // Points have no advance; their ink is 4 px wide, centred on the pen.
+    dc.abcFn = [this](const FontSpec*, char16_t unit) -> CharAbc {
+        if (unit >= 0x05B0 && unit <= 0x05BC) return CharAbc{-2, 4, -2};
+        return CharAbc{0, static_cast<uint32_t>(dc.UnitWidth(nullptr, unit)), 0};
+    };
+    // The font puts the sheva 3 px into the resh, off its ink-centred spot.
+    int shapes = 0;
+    dc.shapeFn = [&shapes](const FontSpec*, const char16_t*, int, ShapedGlyph* out, int) {
+        ++shapes;
+        out[0] = ShapedGlyph{7, 3 * 64, 0, 0, -1, 2, true};
+        out[1] = ShapedGlyph{kResh, 0, 0, 10, 0, 10, false};
+        return 2;
+    };
+    MakeView(0, 0, 200, 100);
+    // Stored in display order: sheva, then the resh it sits on.
+    ASSERT_EQ(Layout({{0x4001, 0x81, 1, "\x1b\x79"}}), kIndexDone);
+    const IndexLine& line = view->lines[0];
+    ASSERT_EQ(line.extent, 10);
+    dc.ClearCalls();
+    ASSERT_EQ(PaintIndex(view, true), 0);
+    EXPECT_EQ(shapes, 1);
+    EXPECT_EQ(dc.CountCalls(Kind::DrawText), 0);
+    const auto calls = dc.CallsOf(Kind::DrawGlyphs);
+    ASSERT_EQ(calls.size(), 1u);
+    // The letter in its cell, the mark twice over on the font's anchor.
+    EXPECT_EQ(calls[0].glyphs, (std::vector<uint16_t>{kResh, 7, 7}));
+    EXPECT_EQ(calls[0].x, (std::vector<int>{line.x, line.x + 3, line.x + 3}));
+    // Clipped by the tree's width and the line, not the letter's cell.
+    EXPECT_EQ(calls[0].rect.left, 0);
+    EXPECT_EQ(calls[0].rect.right, 200);
+    EXPECT_EQ(calls[0].rect.top, 0);
+    EXPECT_EQ(calls[0].rect.bottom, line.height);
+}
+
 TEST_F(IndexViewTest, LegacyModesDrawOneRunMirroredWhenReversed) {
     struct Case {
         DisplayMode mode;
