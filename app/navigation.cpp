@@ -34,8 +34,8 @@ uint8_t* LoadNumbered(int32_t n, uint32_t* bytes) {
 // Hands a freshly loaded article to a view; a layout that did not take the
 // text leaves it with us, so it is released here. True when the view took it.
 // A refused text leaves the view as it was.
-bool GiveText(TextView* view, uint8_t* text, bool release) {
-    LayoutText(view, text, release);
+bool GiveText(TextView* view, uint8_t* text, uint32_t bytes, bool release) {
+    LayoutTextSized(view, text, bytes, release);
     if (view->text == text) return true;
     PlainFree(text);
     return false;
@@ -99,7 +99,7 @@ int LoadPair(ReaderSession& r, uint32_t n) {
         return 1;
     }
     // An article the layout refuses (damaged data) counts as not loaded.
-    if (!GiveText(r.upperView, text, true)) {
+    if (!GiveText(r.upperView, text, bytes, true)) {
         r.lesson = remembered;
         return 1;
     }
@@ -149,7 +149,7 @@ void LoadLowerArticle(ReaderSession& r) {
         return;
     }
     // A refused commentary is not shown: the old one stays where it was.
-    if (GiveText(r.lowerView, text, true)) {
+    if (GiveText(r.lowerView, text, bytes, true)) {
         r.lowerBytes = bytes;
         SetTopRow(r.lowerView, 0);
     }
@@ -189,7 +189,7 @@ void LoadStartupPair(ReaderSession& r) {
         WarnResourceNotFound(r.hooks.owner);
         return;
     }
-    if (GiveText(r.upperView, text, false)) r.upperBytes = bytes;
+    if (GiveText(r.upperView, text, bytes, false)) r.upperBytes = bytes;
     SetTopRow(r.upperView, r.lastPosition);
     LoadLowerArticle(r);
     if (r.lowerView) SetTopRow(r.lowerView, r.bottomLastPosition);

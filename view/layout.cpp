@@ -91,7 +91,7 @@ LineMetrics CurrentMetrics(Surface* dc) {
 // One layout run: the state the record walk carries from line to line.
 class Layout {
 public:
-    Layout(TextView* view, const uint8_t* text) : view_(view), text_(text) {}
+    Layout(TextView* view, const uint8_t* text, size_t size) : view_(view), text_(text), size_(size) {}
     ~Layout() { PlainFree(scratch_); }
 
     // kLayoutDone or kLayoutNoMemory; lines_ and rows_ say how far it got.
@@ -107,6 +107,7 @@ private:
 
     TextView* view_;
     const uint8_t* text_;
+    size_t size_;  // what may be read of text_
     uint8_t* scratch_ = nullptr;
     int32_t scratchSize_ = 0;
     int index_ = 0;     // next line index
@@ -134,14 +135,14 @@ void Layout::Measure(const uint8_t* codes, int32_t* width, int32_t* count) const
 int Layout::Run() {
     metrics_ = CurrentMetrics(view_->dc);
     uint8_t previousSecond = 0;
-    int32_t p = 0;
-    for (;;) {
-        const uint8_t flags = text_[p];
-        if (flags == 0) break;
-        const uint8_t second = text_[p + 1];
-        const int32_t textOffset = p + 2;
-        const int32_t length =
-            static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(text_ + textOffset)));
+    // The checked walk: a record never reaches past what may be read.
+    RecordWalker walker(text_, size_);
+    ArticleRecord record;
+    while (walker.Next(&record)) {
+        const uint8_t flags = record.flags;
+        const uint8_t second = record.second;
+        const int32_t textOffset = static_cast<int32_t>(record.offset) + 2;
+        const int32_t length = static_cast<int32_t>(record.length);
         // Line offsets are 16-bit: an article running past them ends here.
         if (textOffset + length > 0xFFFF) break;
         const int level = second >> kSecondLabelShift;
@@ -158,7 +159,6 @@ int Layout::Run() {
                                                               : Paragraph(flags, second, textOffset, length);
         if (result != kLayoutDone) return result;
         previousSecond = second;
-        p = textOffset + length + 1;
     }
     return kLayoutDone;
 }
@@ -326,11 +326,32 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
 
 }  // namespace
 
+namespace {
+// How far a text whose length is not given may be read: through the flags
+// byte 0 that ends it, where its records' terminators lead.
+size_t ArticleExtent(const uint8_t* text) {
+    size_t p = 0;
+    while (text[p] != 0) {
+        p += 2;
+        while (text[p] != 0) ++p;
+        ++p;
+    }
+    return p + 1;
+}
+}  // namespace
+
 int LayoutText(TextView* view, uint8_t* text, bool release) {
+    if (!view) return kLayoutNoView;
+    size_t size = 0;
+    if (text) size = (text == view->text && view->textBytes) ? view->textBytes : ArticleExtent(text);
+    return LayoutTextSized(view, text, size, release);
+}
+
+int LayoutTextSized(TextView* view, uint8_t* text, size_t size, bool release) {
     if (!view) return kLayoutNoView;
     // A text that cannot be laid out is refused before anything changes, so
     // the view goes on showing what it had.
-    if (text && (text[0] == 0 || (!IsRuleRecord(text[0]) && text[2] == 0))) return kLayoutBadData;
+    if (text && (size < 3 || text[0] == 0 || (!IsRuleRecord(text[0]) && text[2] == 0))) return kLayoutBadData;
     view->hitStart = 0;
     view->hitEnd = 0;
     // A selection belongs to the article it was made in; a new layout of the
@@ -342,12 +363,14 @@ int LayoutText(TextView* view, uint8_t* text, bool release) {
         if (release) {
             PlainFree(view->text);
             view->text = nullptr;
+            view->textBytes = 0;
         }
         return kLayoutNoText;
     }
     if (release) {
         if (view->text != text) PlainFree(view->text);
         view->text = nullptr;
+        view->textBytes = 0;
     }
     if (!view->dc) return kLayoutNoMemory;
     if (!view->lines || view->capacity == 0) {
@@ -365,7 +388,7 @@ int LayoutText(TextView* view, uint8_t* text, bool release) {
     int lines;
     int32_t blankRows;
     {
-        Layout layout(view, text);
+        Layout layout(view, text, size);
         result = layout.Run();
         lines = layout.lines();
         blankRows = layout.rows();
@@ -382,6 +405,7 @@ int LayoutText(TextView* view, uint8_t* text, bool release) {
         view->lineCount = static_cast<uint16_t>(lines);
         view->rowCount = static_cast<uint16_t>(rows);
         view->text = text;
+        view->textBytes = static_cast<uint32_t>(size);
         ComputeLastPageStart(view);
     } else if (view->text && view->text != text) {
         // The view kept an older text: lines of the new one must not be

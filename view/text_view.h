@@ -7,6 +7,7 @@
 // paint.cpp:     painting, scrolling and the search highlight.
 // line_geometry: where the lines are (view/line_geometry.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "store/article_records.h"
@@ -90,6 +91,7 @@ struct TextView {
     LineEntry* lines;           // capacity + 1 entries, ended by an all-zero entry; owned
     Surface* dc;                // never released by the view
     uint8_t* text;              // the decoded article laid out, or nullptr; owned (PlainFree)
+    uint32_t textBytes;         // what may be read of text (its records, the ending 0 and the tail)
     int32_t paintedRows;        // rows covered by the last paint, blank rows included
     FontRecord font;            // the view's own copy of the display font settings
     bool reverse;               // mirror each line's units (the Reverse setting), with font.displayBase
@@ -162,6 +164,10 @@ void MeasureFit(Surface* dc, DisplayMode mode, const uint8_t* codes, int32_t* wi
 // kLayoutNoView, kLayoutNoText, kLayoutBadData or kLayoutNoMemory. On success
 // the view owns text. The dc's font is put back before returning.
 int LayoutText(TextView* view, uint8_t* text, bool release);
+// LayoutText over a text of which size bytes may be read (a decoded
+// article's length and its zero tail): its records are walked by the
+// checked record walker, which never reads past them.
+int LayoutTextSized(TextView* view, uint8_t* text, size_t size, bool release);
 // -1 without a view, -5 for a width or height of 0 or less; otherwise
 // stores them and lays the view's own text out again.
 int ResizeTextView(TextView* view, int width, int height);

@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(text + textSize, 0, kArticleTailBytes + 1);
     std::vector<uint8_t> copy(text, text + total);
 
-    const int result = LayoutText(view, text, true);
+    // As the reader hands it over: the decoded length and its tail.
+    const int result = LayoutTextSized(view, text, textSize + kArticleTailBytes, true);
     if (result != kLayoutDone) {
         if (view->text != text) PlainFree(text);
         DestroyTextView(view, true);
