@@ -2,8 +2,8 @@
 // nothing: what a resize or a new article costs in the layout alone.
 #include <benchmark/benchmark.h>
 
-#include "bench_support.h"
 #include "base/alloc.h"
+#include "bench_support.h"
 #include "tests/support/fake_surface.h"
 #include "view/line_geometry.h"
 #include "view/text_view.h"
@@ -38,8 +38,8 @@ namespace {
 // font size and are laid out again, keeping their top lines.
 void BM_ZoomRelayoutPair(benchmark::State& state) {
     FakeSurface dc;
-    TextView* upper = bench::LaidOutArticle(state, dc, static_cast<int>(state.range(0)), Rect{0, 0, 1900, 480},
-                                            kDisplayBaseUnicode);
+    TextView* upper = bench::LaidOutArticle(state, dc, static_cast<int>(state.range(0)),
+                                            Rect{0, 0, 1900, 480}, kDisplayBaseUnicode);
     TextView* lower = upper ? bench::LaidOutArticle(state, dc, static_cast<int>(state.range(1)),
                                                     Rect{0, 490, 1900, 1000}, kDisplayBaseUnicode)
                             : nullptr;

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/resources.h"
 #include "layout_test_support.h"
 #include "store/article_store.h"
-#include "base/resources.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST_F(LayoutCorpusTest, ArticlesFitThePaneAndPlaceEveryCodeOnce) {
     }
 }
 
-// Line breaks of every article at three pane widths and two faces, folded into
+// Line breaks of every article at three pane widths and two faces (one with
+// glyphs of no width or one or two pixels, so that many codes fit), folded into
 // one sum. The figure is what the layout gave when each line measured the whole
 // rest of its record; measuring only what can fit must break the same.
 TEST_F(LayoutCorpusTest, EveryArticleBreaksAsWhenTheWholeRestWasMeasured) {
@@ -88,7 +89,9 @@ TEST_F(LayoutCorpusTest, EveryArticleBreaksAsWhenTheWholeRestWasMeasured) {
         ++articles;
         for (int width : {120, 450, 1900}) {
             for (bool wide : {false, true}) {
-                dc.widthFn = [wide](const FontSpec*, char16_t unit) { return (wide ? 9 : 3) + unit % 6; };
+                dc.widthFn = [wide](const FontSpec*, char16_t unit) {
+                    return wide ? 9 + unit % 6 : unit % 3;
+                };
                 MakeView(7, 3, width, 400, 100);
                 uint8_t* text = LoadPadded(number);
                 ASSERT_NE(text, nullptr);
@@ -103,9 +106,8 @@ TEST_F(LayoutCorpusTest, EveryArticleBreaksAsWhenTheWholeRestWasMeasured) {
             }
         }
     }
-    std::printf("articles %d breaks %016llx\n", articles, static_cast<unsigned long long>(sum));
     EXPECT_GT(articles, 1000);
-    EXPECT_EQ(sum, 0x5b101edfddecb659ull);
+    EXPECT_EQ(sum, 0xfb73e00839433822ull) << std::hex << sum;
 }
 
 }  // namespace
