@@ -139,7 +139,7 @@ void Layout::Measure(const uint8_t* codes, int32_t* width, int32_t* count) const
 // run measures again with twice as many.
 void Layout::MeasureLine(const uint8_t* codes, int32_t allowance, int32_t* width, int32_t* count) const {
     const int32_t wanted = *count;
-    int32_t run = allowance / 2 + 64;
+    int32_t run = std::max(allowance, int32_t{0}) / 2 + 64;  // a hanging line's allowance can be below 0
     for (;;) {
         if (run > wanted) run = wanted;
         int32_t n = run;
