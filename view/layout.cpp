@@ -103,6 +103,7 @@ private:
     int Rule(uint8_t flags, uint8_t second, int32_t textOffset);
     int Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t length);
     void Measure(const uint8_t* codes, int32_t* width, int32_t* count) const;
+    void MeasureLine(const uint8_t* codes, int32_t allowance, int32_t* width, int32_t* count) const;
     LineEntry* NextEntry();
 
     TextView* view_;
@@ -132,6 +133,28 @@ void Layout::Measure(const uint8_t* codes, int32_t* width, int32_t* count) const
         MeasureFit(view_->dc, TextViewMode(view_), codes, width, count);
 }
 
+// The fit of a line, measuring a run of codes only a little longer than can
+// fit, so that a long record is not measured whole for each of its lines. A
+// run measures as the same codes do at the head of a longer one, so a fit that
+// stops inside the run is the fit of the whole rest; one that takes the whole
+// run measures again with twice as many.
+void Layout::MeasureLine(const uint8_t* codes, int32_t allowance, int32_t* width, int32_t* count) const {
+    const int32_t wanted = *count;
+    int32_t run = std::max(allowance, int32_t{0}) / 2 + 64;  // a hanging line's allowance can be below 0
+    for (;;) {
+        if (run > wanted) run = wanted;
+        int32_t n = run;
+        int32_t w = allowance;
+        Measure(codes, &w, &n);
+        if (n < run || run == wanted) {
+            *width = w;
+            *count = n;
+            return;
+        }
+        run = run > wanted / 2 ? wanted : run * 2;
+    }
+}
+
 int Layout::Run() {
     metrics_ = CurrentMetrics(view_->dc);
     uint8_t previousSecond = 0;
@@ -156,7 +179,7 @@ int Layout::Run() {
             level_ = level;
         }
         int result = IsRuleRecord(flags) ? Rule(flags, second, textOffset)
-                                                              : Paragraph(flags, second, textOffset, length);
+                                         : Paragraph(flags, second, textOffset, length);
         if (result != kLayoutDone) return result;
         previousSecond = second;
     }
@@ -261,7 +284,7 @@ int Layout::Paragraph(uint8_t flags, uint8_t second, int32_t textOffset, int32_t
         const int32_t start = q + labelLength;
         const int32_t wanted = n;
         int32_t lineWidth = allowance;
-        Measure(s + start, &lineWidth, &n);
+        MeasureLine(s + start, allowance, &lineWidth, &n);
         if (n < wanted && s[start + n] != ' ') {
             // The line would cut a word: end it at the last space or hyphen.
             for (int32_t k = n - 1; k >= 1; --k) {

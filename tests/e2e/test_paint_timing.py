@@ -5,7 +5,9 @@ marker seen), the way the start-up timing test has always measured:
 
 - Ctrl+N to repainted panes;
 - the first paint after start-up;
-- one full repaint of a maximised window.
+- one full repaint of a maximised window;
+- a zoom step (Ctrl+plus or Ctrl+minus) of the longest pair in a maximised
+  window, key to the end of its repaint.
 
 Figures only, no limits: speed is judged by the benchmarks, not by timed tests."""
 
@@ -18,6 +20,11 @@ import kelvar_e2e as k
 RUNS = 3
 NEXT_PRESSES = 8
 VK_N = 0x4E
+VK_OEM_PLUS = 0xBB
+VK_OEM_MINUS = 0xBD
+# The longest chapter of the sample, shown with the commentary that follows it.
+LONGEST_PAIR = 137
+ZOOM_ROUNDS = 4
 
 
 def clock(marker, what):
@@ -91,6 +98,25 @@ def key_to_paint(r, keys, code):
     return inside, outside * 1000, c[2]
 
 
+def zoom_to_paint(r, key):
+    """A zoom key sent; in the reader, its key taken from the queue to the end
+    of the panes' repaint (0x3FF), or None."""
+    s = r.mark()
+    r.keys(key)
+    m = r.wait_marker("kelvar: clock painted 0x3FF", s, 5)
+    if not m:
+        return None
+    pressed = None
+    for x in r.markers()[s:]:
+        c = clock(x, "key")
+        if c and int(c[0]) in (VK_OEM_PLUS, VK_OEM_MINUS):
+            pressed = c[1]
+        if x == m:
+            break
+    c = clock(m, "painted")
+    return c[1] - pressed if pressed is not None and c else None
+
+
 class Timed(k.Reader):
     """A reader that notes when each marker was first seen from outside."""
 
@@ -155,6 +181,23 @@ def body(h):
                                                         ms(median([f[1] for f in fulls]))))
     r.keys("alt+F4")
     res.equal("maximised run: exit code", r.wait_exit(10), 0)
+
+    # Zoom steps up and back down over the longest pair, maximised.
+    r = start(h, "timing-zoom", dict(seed, showCmd=3, Lesson=LONGEST_PAIR))
+    r.activate()
+    w, hh = r.client_size()
+    zooms = []
+    for _ in range(ZOOM_ROUNDS):
+        for key in ["ctrl+plus"] * 3 + ["ctrl+minus"] * 3:
+            zooms.append(zoom_to_paint(r, key))
+    res.check("every zoom step repainted", all(z is not None for z in zooms), repr(zooms))
+    got = [z for z in zooms if z is not None]
+    lines.append("TIMING zoom step of articles %d/%d, maximised client %d x %d: in the reader median %s, worst %s "
+                 "(%d steps, key taken from the queue to the end of the 0x3FF paint)" %
+                 (LONGEST_PAIR, LONGEST_PAIR + 1, w, hh, ms(median(got)), ms(max(got) if got else None), len(got)))
+    r.shot("timing-zoom")
+    r.keys("alt+F4")
+    res.equal("zoom run: exit code", r.wait_exit(10), 0)
 
     for line in lines:
         k.log(line)

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/resources.h"
 #include "layout_test_support.h"
 #include "store/article_store.h"
-#include "base/resources.h"
 
 namespace {
 
@@ -72,6 +72,42 @@ TEST_F(LayoutCorpusTest, ArticlesFitThePaneAndPlaceEveryCodeOnce) {
             EXPECT_LE(view->lastPageStart, view->rowCount);
         }
     }
+}
+
+// Line breaks of every article at three pane widths and two faces (one with
+// glyphs of no width or one or two pixels, so that many codes fit), folded into
+// one sum. The figure is what the layout gave when each line measured the whole
+// rest of its record; measuring only what can fit must break the same.
+TEST_F(LayoutCorpusTest, EveryArticleBreaksAsWhenTheWholeRestWasMeasured) {
+    uint64_t sum = 1469598103934665603ull;
+    auto mix = [&sum](uint64_t v) { sum = (sum ^ v) * 1099511628211ull; };
+    int articles = 0;
+    for (int number = 1; number <= 1100; ++number) {
+        uint8_t* probe = LoadPadded(number);
+        if (!probe) continue;
+        PlainFree(probe);
+        ++articles;
+        for (int width : {120, 450, 1900}) {
+            for (bool wide : {false, true}) {
+                dc.widthFn = [wide](const FontSpec*, char16_t unit) {
+                    return wide ? 9 + unit % 6 : unit % 3;
+                };
+                MakeView(7, 3, width, 400, 100);
+                uint8_t* text = LoadPadded(number);
+                ASSERT_NE(text, nullptr);
+                ASSERT_EQ(LayoutText(view, text, true), kLayoutDone) << "article " << number;
+                mix(static_cast<uint64_t>(number) << 32 | static_cast<uint32_t>(width));
+                for (int i = 0; i < view->lineCount; ++i) {
+                    const LineEntry& l = view->lines[i];
+                    mix(static_cast<uint64_t>(l.offset) << 48 | static_cast<uint64_t>(l.count) << 32 |
+                        static_cast<uint64_t>(l.x) << 16 | l.width);
+                    mix(static_cast<uint64_t>(l.labelWidth) << 16 | l.flags);
+                }
+            }
+        }
+    }
+    EXPECT_GT(articles, 1000);
+    EXPECT_EQ(sum, 0xfb73e00839433822ull) << std::hex << sum;
 }
 
 }  // namespace
