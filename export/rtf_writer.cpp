@@ -31,7 +31,7 @@ uint32_t Digits(unsigned v) {
 
 // Counts what the write pass writes: the two passes share every rule.
 struct CountSink {
-    uint32_t n = 0;
+    uint64_t n = 0;
     void Put(char) { ++n; }
     void Put(const char*, uint32_t len) { n += len; }
     void Escape(char16_t unit) { n += 2 + Digits(unit); }
@@ -59,7 +59,11 @@ struct WriteSink {
     }
 };
 
-template <typename Sink>
+constexpr char kSingleBreak[] = "\\par\r\n";
+
+// Breaks collapse a run of CR and LF into one paragraph break; with
+// eachBreak every CR LF pair, lone CR and lone LF is one \par of its own.
+template <bool eachBreak, typename Sink>
 void EmitBody(const char16_t* units, Sink& sink) {
     bool afterEscape = false;  // the last thing written was a \u escape
     const char16_t* p = units;
@@ -74,8 +78,14 @@ void EmitBody(const char16_t* units, Sink& sink) {
             continue;
         }
         if (u == u'\r' || u == u'\n') {
-            while (*p == u'\r' || *p == u'\n') ++p;
-            sink.Put(kRtfParagraphBreak, sizeof kRtfParagraphBreak - 1);
+            if (eachBreak) {
+                ++p;
+                if (u == u'\r' && *p == u'\n') ++p;
+                sink.Put(kSingleBreak, sizeof kSingleBreak - 1);
+            } else {
+                while (*p == u'\r' || *p == u'\n') ++p;
+                sink.Put(kRtfParagraphBreak, sizeof kRtfParagraphBreak - 1);
+            }
             afterEscape = false;
             continue;
         }
@@ -96,7 +106,10 @@ void EmitBody(const char16_t* units, Sink& sink) {
         }
         afterEscape = true;
     }
-    sink.Put(kRtfParagraphBreak, sizeof kRtfParagraphBreak - 1);
+    if (eachBreak)
+        sink.Put(kSingleBreak, sizeof kSingleBreak - 1);
+    else
+        sink.Put(kRtfParagraphBreak, sizeof kRtfParagraphBreak - 1);
 }
 
 bool StartsWith(const uint8_t* data, uint32_t length, const char* prefix, uint32_t prefixLength) {
@@ -114,15 +127,30 @@ const DecompositionRow* FindDecomposition(char16_t unit) {
 
 uint32_t RtfBodySize(const char16_t* units) {
     CountSink sink;
-    EmitBody(units, sink);
-    return sink.n;
+    EmitBody<false>(units, sink);
+    return static_cast<uint32_t>(sink.n);
 }
 
 uint32_t WriteRtfBody(const char16_t* units, char* out) {
     WriteSink sink{out};
-    EmitBody(units, sink);
+    EmitBody<false>(units, sink);
     out[sink.n] = 0;
     return sink.n;
+}
+
+char* RtfParagraphsBody(const char16_t* units, uint32_t* length) {
+    if (length) *length = 0;
+    if (!units) return nullptr;
+    CountSink count;
+    EmitBody<true>(units, count);
+    if (count.n + 1 > UINT32_MAX) return nullptr;
+    auto* body = static_cast<char*>(AllocOrAbort(size_t(count.n) + 1));
+    if (!body) return nullptr;
+    WriteSink sink{body};
+    EmitBody<true>(units, sink);
+    body[sink.n] = 0;
+    if (length) *length = sink.n;
+    return body;
 }
 
 char* RtfBody(const char16_t* units, uint32_t* length) {

@@ -54,6 +54,9 @@ uint32_t WriteRtfBody(const char16_t* units, char* out);
 // The body in a block from AllocOrAbort (released with PlainFree), its
 // length through length; nullptr when it cannot be had.
 char* RtfBody(const char16_t* units, uint32_t* length);
+// As RtfBody, but each CR LF pair, lone CR or lone LF is one \par of its own
+// and the body ends with one \par (the selection's paragraphs).
+char* RtfParagraphsBody(const char16_t* units, uint32_t* length);
 
 // How the clipboard block is put together from what the clipboard held
 // (old, oldLength bytes up to its first 0) and a body of bodyLength bytes.

@@ -16,7 +16,6 @@ constexpr char16_t kFirstMark = 0x0591;
 constexpr char16_t kLastMark = 0x05C7;
 constexpr char16_t kFirstForm = 0xFB1D;
 constexpr char16_t kLastForm = 0xFB4F;
-constexpr char kSinglePar[] = "\\par\r\n";
 
 // The stored codes [*start, *end) of record as the copy takes them: the
 // spaces at either end dropped, and the label's gap cut to one space, in
@@ -44,14 +43,47 @@ const uint8_t* PieceCodes(const uint8_t* text, const RecordText& r, int32_t* sta
     return copy->data();
 }
 
+// The units written so far, in one block that grows only when a piece would
+// not fit: the first guess, two units a code, holds a whole article.
+class UnitBlock {
+public:
+    ~UnitBlock() { PlainFree(units_); }
+    bool Reserve(size_t capacity) {
+        if (capacity <= capacity_) return true;
+        if (capacity < 2 * capacity_) capacity = 2 * capacity_;
+        auto* grown = static_cast<char16_t*>(AllocOrAbort(capacity * sizeof(char16_t)));
+        if (!grown) return false;
+        if (size_) std::memcpy(grown, units_, size_ * sizeof(char16_t));
+        PlainFree(units_);
+        units_ = grown;
+        capacity_ = capacity;
+        return true;
+    }
+    // Room for n more units and the NUL after them.
+    char16_t* Room(size_t n) { return Reserve(size_ + n + 1) ? units_ + size_ : nullptr; }
+    void Grew(size_t n) { size_ += n; }
+    size_t Size() const { return size_; }
+    char16_t* Release() {
+        units_[size_] = 0;
+        char16_t* units = units_;
+        units_ = nullptr;
+        return units;
+    }
+
+private:
+    char16_t* units_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 }  // namespace
 
 char16_t* SelectionText(const uint8_t* text, int32_t from, int32_t to, DisplayMode mode, uint32_t* count) {
     if (count) *count = 0;
     if (!text || to <= from) return nullptr;
     const DisplayMode render = ClipboardRenderMode(mode);
-    std::vector<char16_t> out;
-    out.reserve(size_t(to - from) * 2);
+    // Places past the article's 64 KiB of offsets hold nothing.
+    UnitBlock out;
+    if (!out.Reserve(size_t(std::min(to - from, 0x10000)) * 2 + 1)) return nullptr;
     std::vector<uint8_t> codes;
     ConversionBuffer conversion{nullptr, 0};
     bool pieces = false, failed = false;
@@ -77,8 +109,14 @@ char16_t* SelectionText(const uint8_t* text, int32_t from, int32_t to, DisplayMo
             piece = PieceCodes(text, r, &start, &end, &codes);
         }
         if (pieces) {
-            out.push_back(u'\r');
-            out.push_back(u'\n');
+            char16_t* at = out.Room(2);
+            if (!at) {
+                failed = true;
+                break;
+            }
+            at[0] = u'\r';
+            at[1] = u'\n';
+            out.Grew(2);
         }
         pieces = true;
         if (end <= start) continue;
@@ -86,17 +124,18 @@ char16_t* SelectionText(const uint8_t* text, int32_t from, int32_t to, DisplayMo
         // The codes hold no 0, so the units are the codes and the extra ones.
         int32_t extra = 0;
         const char16_t* units = MapToDisplay(piece + start, end - start, m, &conversion, &extra);
-        failed = !units;
-        if (units) out.insert(out.end(), units, units + (end - start) + extra);
+        const size_t n = size_t(end - start) + size_t(extra);
+        char16_t* at = units ? out.Room(n) : nullptr;
+        failed = !at;
+        if (at) {
+            std::memcpy(at, units, n * sizeof(char16_t));
+            out.Grew(n);
+        }
     }
     PlainFree(conversion.units);
     if (failed || !pieces) return nullptr;
-    auto* units = static_cast<char16_t*>(AllocOrAbort((out.size() + 1) * sizeof(char16_t)));
-    if (!units) return nullptr;
-    if (!out.empty()) std::memcpy(units, out.data(), out.size() * sizeof(char16_t));
-    units[out.size()] = 0;
-    if (count) *count = uint32_t(out.size());
-    return units;
+    if (count) *count = uint32_t(out.Size());
+    return out.Release();
 }
 
 uint32_t StripPoints(char16_t* units, uint32_t count) {
@@ -116,43 +155,5 @@ uint32_t StripPoints(char16_t* units, uint32_t count) {
 }
 
 char* SelectionRtfBody(const char16_t* units, uint32_t* length) {
-    if (length) *length = 0;
-    if (!units) return nullptr;
-    // Each paragraph is written alone, its closing break cut to one \par:
-    // a pass for the size, then one writing into the block.
-    constexpr uint32_t kBreakLength = sizeof kRtfParagraphBreak - 1;
-    constexpr uint32_t kParLength = sizeof kSinglePar - 1;
-    // One copy with each break ended by a NUL: every paragraph is a string.
-    const uint32_t n = UnitLength(units);
-    std::vector<char16_t> copy(units, units + n + 1);
-    std::vector<uint32_t> starts{0};
-    for (uint32_t i = 0; i < n; ++i) {
-        if (copy[i] != u'\r' && copy[i] != u'\n') continue;
-        // A CR LF pair is one break, any other CR or LF one each.
-        const bool pair = copy[i] == u'\r' && copy[i + 1] == u'\n';
-        copy[i] = 0;
-        if (pair) copy[++i] = 0;
-        starts.push_back(i + 1);
-    }
-    auto each = [&](auto&& visit) {
-        for (uint32_t p : starts) visit(copy.data() + p);
-    };
-    uint64_t total = 0;
-    each([&](const char16_t* text) { total += RtfBodySize(text) + kParLength; });
-    if (total + kBreakLength + 1 > UINT32_MAX) return nullptr;
-    // Room for the break each write puts at its end before it is cut.
-    auto* out = static_cast<char*>(AllocOrAbort(size_t(total) + kBreakLength + 1));
-    if (!out) return nullptr;
-    uint32_t at = 0;
-    each([&](const char16_t* text) {
-        uint32_t written = WriteRtfBody(text, out + at);
-        if (written >= kBreakLength &&
-            std::memcmp(out + at + written - kBreakLength, kRtfParagraphBreak, kBreakLength) == 0)
-            written -= kBreakLength;
-        std::memcpy(out + at + written, kSinglePar, kParLength);
-        at += written + kParLength;
-    });
-    out[at] = 0;
-    if (length) *length = at;
-    return out;
+    return RtfParagraphsBody(units, length);
 }

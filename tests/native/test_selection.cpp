@@ -195,6 +195,31 @@ TEST_F(SelectionTest, TheSelectedRtf) {
     EXPECT_EQ(SelectionRtfBody(nullptr, &length), nullptr);
 }
 
+// Every CR LF pair, lone CR and lone LF is a \par of its own, in one size and
+// write pass over the units: nothing merges, and no state crosses a break.
+TEST_F(SelectionTest, EachBreakOfTheSelectedRtf) {
+    const struct {
+        const char16_t* units;
+        const char* rtf;
+    } cases[] = {
+        {u"", "\\par\r\n"},
+        {u"a\r\n\r\nb", "a\\par\r\n\\par\r\nb\\par\r\n"},
+        {u"a\n\rb", "a\\par\r\n\\par\r\nb\\par\r\n"},
+        {u"a\rb\n", "a\\par\r\nb\\par\r\n\\par\r\n"},
+        {u"a\n\n", "a\\par\r\n\\par\r\n\\par\r\n"},
+        {u"\u05D0\r\n1", "\\u1488\\par\r\n1\\par\r\n"},
+        {u"\u05D0 \r\n \u05D1", "\\u1488  \\par\r\n \\u1489\\par\r\n"},
+    };
+    for (const auto& c : cases) {
+        uint32_t length = 0;
+        char* body = SelectionRtfBody(c.units, &length);
+        ASSERT_NE(body, nullptr) << c.rtf;
+        EXPECT_EQ(std::string(body, length), c.rtf);
+        EXPECT_EQ(body[length], 0);
+        PlainFree(body);
+    }
+}
+
 // Without points: the marks go, a letter with a dagesh or dot becomes the
 // bare letter, everything else stays.
 TEST_F(SelectionTest, CopyWithoutPoints) {
