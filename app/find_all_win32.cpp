@@ -411,12 +411,7 @@ int RunFindAll(ReaderWindow& reader, HWND owner) {
         [](void*, int32_t number) -> uint8_t* { return LoadArticleTelling(number); }, nullptr, &rows);
     TraceMarker("find all %d in %ld us", n, long((TraceClock() - t0) * 1000));
     if (n < 0) {
-        MessageRequest box;
-        box.text = u"There is not enough memory to search.";
-        box.caption = kProductName;
-        box.icon = MessageIcon::Error;
-        box.owner = owner;
-        ShowMessage(box);
+        ShowSearchOutOfMemory(owner);
         return -1;
     }
     if (n == 0) {

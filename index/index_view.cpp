@@ -203,7 +203,7 @@ const GlyphWidths* SelectedIndexWidths(IndexView* view) {
             unit = unicode ? (p.second ? p.second : p.first) : LegacyMap(static_cast<uint8_t>(c));
         }
         Size size{0, 0};
-        const bool point = c >= 21 && c <= 31;
+        const bool point = IsPointCode(static_cast<uint8_t>(c));
         const bool measured = !point && unit != 0 && view->dc->MeasureExtent(&unit, 1, &size) && size.cx > 0;
         node->widths.width[c - 16] = measured ? static_cast<uint16_t>(std::min<int32_t>(size.cx, 0xFFFF)) : 0;
     }

@@ -9,6 +9,7 @@
 
 #include "search/fold_cache.h"
 #include "search/search_walk.h"  // ArticleLoader
+#include "store/char_code.h"
 
 struct FoundHit {
     uint16_t article;  // the article holding the hit
@@ -52,10 +53,6 @@ void FitContext(const uint8_t* codes, int32_t size, int32_t markStart, int32_t m
 
 // --- template definition ---
 
-inline bool IsFoundPointCode(uint8_t c) {
-    return c >= 21 && c <= 31;  // the points, stored before their letter
-}
-
 template <typename WidthOf>
 void FitContext(const uint8_t* codes, int32_t size, int32_t markStart, int32_t markEnd, int32_t room,
                 WidthOf widthOf, int32_t* begin, int32_t* end) {
@@ -85,9 +82,9 @@ void FitContext(const uint8_t* codes, int32_t size, int32_t markStart, int32_t m
     // Still too wide: letters, never a point without its letter.
     while (e > b && widthOf(b, e) > room) {
         if (ms - b > e - me || e <= me) {
-            b += (b + 1 < e && IsFoundPointCode(codes[b])) ? 2 : 1;
+            b += (b + 1 < e && IsPointCode(codes[b])) ? 2 : 1;
         } else {
-            e -= (e - 2 >= b && IsFoundPointCode(codes[e - 2])) ? 2 : 1;
+            e -= (e - 2 >= b && IsPointCode(codes[e - 2])) ? 2 : 1;
         }
     }
     if (b > e) b = e;

@@ -41,6 +41,15 @@ struct UnitPair {
 constexpr uint8_t kFirstMappedCode = 0x10;
 constexpr uint8_t kLastMappedCode = 0x7B;
 
+// The vowel points, each stored before the letter it goes with: hiriq ..
+// hataf segol over or under it, holam at its left edge.
+constexpr uint8_t kFirstPointCode = 21;
+constexpr uint8_t kLastVowelCode = 30;
+constexpr uint8_t kHolamCode = 31;
+inline bool IsPointCode(uint8_t code) {
+    return code >= kFirstPointCode && code <= kHolamCode;
+}
+
 // Defined for 16..123; any other code maps to itself (0 maps to 0).
 UnitPair UnicodeMap(uint8_t code);
 // Defined for 16..123, 0 = nothing in a legacy font; other codes map to themselves.

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kFirstPointCode = 21;  // hiriq .. hataf segol: drawn over the glyph before
-constexpr uint8_t kLastPointCode = 30;
-constexpr uint8_t kHolamCode = 31;  // sits at the left edge of the glyph before
 constexpr int kHolamCell = 3;
 constexpr char16_t kHolamUnit = 0x05B9;
 
@@ -154,9 +151,6 @@ void DrawGlyph(Surface* dc, const ClipSpan& clip, const PointInk* ink, GlyphBatc
             kPointStrikes);
 }
 
-bool IsPointCode(uint8_t c) {
-    return c >= kFirstPointCode && c <= kHolamCode;
-}
 
 // A letter and its point as the font's shaping places them, in the letter's
 // cell: its pen is the cell's left edge (the cell is as wide as its
@@ -490,7 +484,7 @@ void DrawGlyphs(Surface* dc, const GlyphWidths* widths, PointInk* ink, const uin
         const uint8_t c = codes[i];
         const bool inTable = widths && c >= 16 && c <= 127;
         const int32_t advance = inTable ? widths->width[c - 16] : -1;
-        if (c >= kFirstPointCode && c <= kLastPointCode) {
+        if (c >= kFirstPointCode && c <= kLastVowelCode) {
             cell.right = cell.left + previous;
         } else if (c == kHolamCode) {
             cell.right = cell.left + kHolamCell;

@@ -212,7 +212,7 @@ int PlaceAllClusters(Surface* dc, PointInk* ink, const uint16_t* advances) {
     for (int code = 0x10; code <= 0x7B; ++code) {
         if (ClusterLetterSlot(static_cast<uint8_t>(code)) < 0) continue;
         for (int slot = 0; slot < kClusterPointSlots; ++slot) {
-            const uint8_t point = slot == 0 ? 0 : static_cast<uint8_t>(kFirstClusterPointCode + slot - 1);
+            const uint8_t point = slot == 0 ? 0 : static_cast<uint8_t>(kFirstPointCode + slot - 1);
             const ClusterPlacement* p =
                 PlaceCluster(dc, ink, static_cast<uint8_t>(code), point, advances[code - 16]);
             if (p && p->kind != ClusterKind::Plain) ++placed;

@@ -29,6 +29,7 @@
 #pragma once
 #include <cstdint>
 
+#include "store/char_code.h"
 #include "view/surface.h"
 
 constexpr char16_t kFirstPointUnit = 0x05B0;  // sheva
@@ -124,13 +125,9 @@ inline int ClusterLetterSlot(uint8_t code) {
 }
 // The slot of the point code stored before a letter: 0 for none (code 0),
 // 1..11 for codes 21..31, -1 for anything else.
-constexpr uint8_t kFirstClusterPointCode = 21;
-constexpr uint8_t kLastClusterPointCode = 31;
 inline int ClusterPointSlot(uint8_t code) {
     if (code == 0) return 0;
-    if (code >= kFirstClusterPointCode && code <= kLastClusterPointCode)
-        return 1 + (code - kFirstClusterPointCode);
-    return -1;
+    return IsPointCode(code) ? 1 + (code - kFirstPointCode) : -1;
 }
 // The units the engine shapes for letter code and point code (0: none): the
 // letter's canonical decomposition, its own point, then the point. At most
